@@ -1,0 +1,7 @@
+import QtQuick
+
+Rectangle {
+    id: root
+    color: "white"
+    Text { anchors.centerIn: parent; text: "Orvalin" }
+}

@@ -1,0 +1,19 @@
+#include "main_window.h"
+
+#include "entry.h"
+#include "register_generated_plugins.h"
+
+#include "plugin_registry.h"
+
+MainWindow::MainWindow(QWindow *parent) : QQuickView(parent)
+{
+    setTitle(QStringLiteral("Orvalin"));
+    resize(420, 820);
+    setMinimumSize(QSize(360, 560));
+
+    // Starting the application may not change the window's frame.
+    const QRect frame = geometry();
+    Orvalin::main(*this);
+    setGeometry(frame);
+    RegisterGeneratedPlugins(PluginRegistry::instance());
+}

@@ -1,0 +1,1 @@
+#include "noop_plugins.h"

@@ -1,0 +1,3 @@
+#include "errors.h"
+
+QString errorText(const std::exception &error) { return QString::fromUtf8(error.what()); }

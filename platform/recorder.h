@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+struct RecordingSettings {
+    int sampleRate = 44100;
+    int channels = 2;
+    int bitRate = 128000;
+    bool automaticGainControl = false;
+    bool echoCancellation = false;
+    bool noiseSuppression = false;
+    bool pauseOnInterruption = true;
+};
+
+// Records the system's default input into a WAV file. Calls are performed one at a time.
+class Recorder {
+public:
+    static constexpr const char *interfaceName = "Recorder";
+    virtual ~Recorder() = default;
+
+    // Whether the microphone may be used; may ask the user when nothing has been decided yet.
+    virtual QCoro::Task<bool> hasPermission() = 0;
+    // Completes once recording has begun; throws PlatformError when it cannot start.
+    virtual QCoro::Task<> start(const QString &path, const RecordingSettings &settings) = 0;
+    // The finished file's path, or nothing when no recording was running.
+    virtual QCoro::Task<std::optional<QString>> stop() = 0;
+    virtual void release() = 0;
+};
