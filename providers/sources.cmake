@@ -1,1 +1,3 @@
-list(APPEND APP_SOURCES)
+list(APPEND APP_SOURCES
+    providers/settings_provider.cpp providers/settings_provider.h
+)
