@@ -1,9 +1,22 @@
 #include "register_generated_plugins.h"
 
+#include "file_open_dialog_plugin.h"
 #include "noop_plugins.h"
 #include "plugin_registry.h"
+#include "preference_store_plugin.h"
+#include "url_opener_plugin.h"
 
-void RegisterGeneratedPlugins(PluginRegistry &registry)
-{
-    SecondaryAudioPlayerPlugin::registerWith(registry.registrarFor(QStringLiteral("SecondaryAudioPlayerPlugin")));
+namespace {
+template<class Plugin> void registerPlugin(PluginRegistry &registry, const char *className) {
+    Plugin::registerWith(registry.registrarFor(QString::fromLatin1(className)));
+}
+} // namespace
+
+// The order is the one the services are documented in; each key is the plugin's class name.
+void RegisterGeneratedPlugins(PluginRegistry &registry) {
+    registerPlugin<SecondaryAudioPlayerPlugin>(registry, "SecondaryAudioPlayerPlugin");
+    registerPlugin<FileOpenDialogPlugin>(registry, "FileOpenDialogPlugin");
+    registerPlugin<SecureKeyStoragePlugin>(registry, "SecureKeyStoragePlugin");
+    registerPlugin<PreferenceStorePlugin>(registry, "PreferenceStorePlugin");
+    registerPlugin<UrlOpenerPlugin>(registry, "UrlOpenerPlugin");
 }
