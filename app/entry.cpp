@@ -4,8 +4,7 @@
 #include <QQmlEngine>
 #include <QQuickView>
 
-void Orvalin::main(QQuickView &view)
-{
+void Orvalin::main(QQuickView &view) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);

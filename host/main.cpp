@@ -2,8 +2,7 @@
 
 #include <QApplication>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     // Widgets are needed for the native file dialog; the window itself is a Qt Quick view.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvalin"));

@@ -1,12 +1,11 @@
 #include "main_window.h"
 
 #include "entry.h"
+#include "plugin_registry.h"
 #include "register_generated_plugins.h"
 
-#include "plugin_registry.h"
-
-MainWindow::MainWindow(QWindow *parent) : QQuickView(parent)
-{
+MainWindow::MainWindow(QWindow *parent)
+    : QQuickView(parent) {
     setTitle(QStringLiteral("Orvalin"));
     resize(420, 820);
     setMinimumSize(QSize(360, 560));

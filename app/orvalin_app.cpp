@@ -1,0 +1,31 @@
+#include "orvalin_app.h"
+
+#include "audio_provider.h"
+#include "settings_provider.h"
+
+OrvalinApp::OrvalinApp(QObject *parent)
+    : QObject(parent) {
+}
+
+OrvalinApp::~OrvalinApp() {
+    if (m_audio)
+        m_audio->dispose();
+}
+
+SettingsProvider *OrvalinApp::settings() {
+    if (!m_settings) {
+        m_settings = new SettingsProvider(this);
+        m_settings->init();
+    }
+    return m_settings;
+}
+
+AudioProvider *OrvalinApp::audio() {
+    if (!m_audio)
+        m_audio = new AudioProvider(this);
+    return m_audio;
+}
+
+void OrvalinApp::showMessage(const QString &text) {
+    emit messageRequested(text);
+}
