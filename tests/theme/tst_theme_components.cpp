@@ -1,0 +1,185 @@
+#include "active_theme.h"
+#include "app_theme.h"
+#include "qml_scene.h"
+#include "test_main.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QQmlProperty>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QUrl gallery() {
+    return QUrl::fromLocalFile(QFINDTESTDATA("ComponentGallery.qml"));
+}
+
+QColor colorOf(QObject *object, const char *property) {
+    return QQmlProperty::read(object, QString::fromLatin1(property)).value<QColor>();
+}
+
+QObject *backgroundOf(QQuickItem *control) {
+    return QQmlProperty::read(control, u"background"_s).value<QObject *>();
+}
+
+} // namespace
+
+class TestThemeComponents : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // A QML error in any component would otherwise only be a warning in the log.
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+    }
+
+    void themesAreValuesFromTheConstants() {
+        QCOMPARE(AppTheme::lightTheme(), AppTheme::lightTheme());
+        QCOMPARE(AppTheme::darkTheme(), AppTheme::darkTheme());
+        QVERIFY(!(AppTheme::lightTheme() == AppTheme::darkTheme()));
+        // One text theme for the whole run, shared by both themes.
+        QCOMPARE(AppTheme::lightTheme().text, &AppTheme::textTheme());
+        QCOMPARE(AppTheme::darkTheme().text, &AppTheme::textTheme());
+    }
+
+    void textThemeIsInterWhenInstalled() {
+        const TextTheme &text = AppTheme::textTheme();
+        if (!QFontDatabase::families().contains(u"Inter"_s))
+            QSKIP("Inter is not installed here");
+        QCOMPARE(text.bodyLarge.family, u"Inter"_s);
+        QCOMPARE(QFontInfo(text.titleMedium.font()).family(), u"Inter"_s);
+        QCOMPARE(text.headlineSmall.pixelSize, 24);
+        QCOMPARE(text.titleMedium.weight, int(QFont::Medium));
+        QCOMPARE(text.bodySmall.lineHeight, 16.0);
+    }
+
+    void cardAndFieldColours_data() {
+        QTest::addColumn<double>("darkness");
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("cardFill");
+        QTest::addColumn<QColor>("cardBorder");
+        QTest::addColumn<QColor>("fieldFill");
+        QTest::addColumn<QColor>("fieldBorder");
+        const ColorScheme light = ColorScheme::tonalSpot(AppTheme::seed, false);
+        QTest::newRow("light") << 0.0 << light.surface << light.surfaceContainerLow
+                               << QColor(0xFFEEEEEE) << QColor(0xFFFAFAFA) << QColor(0xFFE0E0E0);
+        QTest::newRow("dark") << 1.0 << QColor(0xFF0F172A) << QColor(0xFF1E293B)
+                              << QColor(0xFF334155) << QColor(0xFF1E293B) << QColor(0xFF334155);
+    }
+
+    void cardAndFieldColours() {
+        QFETCH(double, darkness);
+        QFETCH(QColor, window);
+        QFETCH(QColor, cardFill);
+        QFETCH(QColor, cardBorder);
+        QFETCH(QColor, fieldFill);
+        QFETCH(QColor, fieldBorder);
+        QmlScene scene(gallery());
+        QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+        scene.root()->setProperty("darkness", darkness);
+
+        auto *theme =
+            scene.engine().singletonInstance<ActiveTheme *>(qmlTypeId("Orvalin", 1, 0, "Theme"));
+        QVERIFY(theme);
+        QCOMPARE(theme->isDark(), darkness > 0.5);
+        QCOMPARE(theme->windowBackground(), window);
+
+        QObject *card = backgroundOf(scene.find(u"card"_s));
+        QCOMPARE(colorOf(card, "color"), cardFill);
+        QCOMPARE(colorOf(card, "border.color"), cardBorder);
+        QCOMPARE(QQmlProperty::read(card, u"border.width"_s).toInt(), 1);
+        QCOMPARE(QQmlProperty::read(card, u"radius"_s).toInt(), 16);
+
+        QObject *field = backgroundOf(scene.find(u"field"_s));
+        QCOMPARE(colorOf(field, "color"), fieldFill);
+        QCOMPARE(colorOf(field, "border.color"), fieldBorder);
+        QCOMPARE(QQmlProperty::read(field, u"radius"_s).toInt(), 12);
+    }
+
+    void focusedFieldHasTheTwoUnitSeedBorder_data() {
+        QTest::addColumn<double>("darkness");
+        QTest::newRow("light") << 0.0;
+        QTest::newRow("dark") << 1.0;
+    }
+
+    void focusedFieldHasTheTwoUnitSeedBorder() {
+        QFETCH(double, darkness);
+        QmlScene scene(gallery());
+        QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+        scene.root()->setProperty("darkness", darkness);
+        QQuickItem *field = scene.find(u"field"_s);
+        QObject *frame = backgroundOf(field);
+        const QColor normal = colorOf(frame, "border.color");
+        QCOMPARE(QQmlProperty::read(frame, u"border.width"_s).toInt(), 1);
+
+        scene.click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(QQmlProperty::read(frame, u"border.width"_s).toInt(), 2);
+        QCOMPARE(colorOf(frame, "border.color"), QColor(0xFF3B82F6));
+
+        scene.click(scene.find(u"other"_s));
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QCOMPARE(QQmlProperty::read(frame, u"border.width"_s).toInt(), 1);
+        QCOMPARE(colorOf(frame, "border.color"), normal);
+    }
+
+    void themeChangeMovesEveryColourTogether() {
+        QmlScene scene(gallery());
+        QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+        QObject *card = backgroundOf(scene.find(u"card"_s));
+        const QColor light = colorOf(card, "color");
+        scene.root()->setProperty("darkness", 0.5);
+        const QColor halfway = colorOf(card, "color");
+        scene.root()->setProperty("darkness", 1.0);
+        const QColor dark = colorOf(card, "color");
+        QVERIFY(halfway != light && halfway != dark);
+        QVERIFY(std::abs(halfway.redF() - (light.redF() + dark.redF()) / 2) < 0.01);
+    }
+
+    void iconNamesShowOneGlyph_data() {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"settings_outlined",
+                                 "info_outline",
+                                 "privacy_tip_outlined",
+                                 "language",
+                                 "cloud_sync",
+                                 "cloud_done",
+                                 "cloud_off",
+                                 "refresh",
+                                 "chevron_right",
+                                 "mic",
+                                 "mic_none",
+                                 "volume_up",
+                                 "graphic_eq",
+                                 "arrow_back",
+                                 "stop",
+                                 "upload_file",
+                                 "content_copy",
+                                 "audiotrack",
+                                 "pause",
+                                 "play_arrow",
+                                 "auto_fix_high",
+                                 "check_circle",
+                                 "smart_toy",
+                                 "surround_sound",
+                                 "arrow_downward",
+                                 "arrow_upward",
+                                 "spatial_audio",
+                                 "hearing",
+                                 "arrow_drop_down"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void iconNamesShowOneGlyph() {
+        QFETCH(QString, name);
+        QmlScene scene("import Orvalin\nIcon { size: 24; name: \"" + name.toUtf8() + "\" }");
+        QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+        // A name the font lacks would be laid out letter by letter, many times wider.
+        const double width = scene.root()->property("implicitWidth").toDouble();
+        QVERIFY2(width > 12 && width <= 30, qPrintable(QString::number(width)));
+    }
+};
+
+ORVALIN_TEST_MAIN(TestThemeComponents)
+#include "tst_theme_components.moc"

@@ -1,0 +1,22 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvalin
+
+// A card that reacts to a click anywhere on it, with Material's pressed feedback.
+T.AbstractButton {
+    id: root
+
+    padding: 16
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+
+    background: CardBackground {
+        hovered: root.hovered
+        pressed: root.down
+    }
+}

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvalin
+
+// Material's icon button: a round touch target around one icon. `filled` gives the filled
+// variant (primary container). `tooltip` shows on hover and names the button for screen readers.
+T.AbstractButton {
+    id: root
+
+    property string iconName
+    property real iconSize: 24
+    property bool filled: false
+    property color iconColor: !enabled ? Qt.alpha(Theme.colors.onSurface, 0.38)
+                              : filled ? Theme.colors.onPrimary : Theme.colors.onSurfaceVariant
+    property string tooltip
+
+    implicitWidth: iconSize + 16
+    implicitHeight: iconSize + 16
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: tooltip !== "" ? tooltip : iconName
+
+    contentItem: Item {
+        Icon {
+            anchors.centerIn: parent
+            name: root.iconName
+            size: root.iconSize
+            color: root.iconColor
+        }
+    }
+
+    background: Rectangle {
+        radius: width / 2
+        color: !root.filled ? "transparent"
+               : root.enabled ? Theme.colors.primary : Qt.alpha(Theme.colors.onSurface, 0.12)
+
+        StateLayer {
+            radius: parent.radius
+            tint: root.iconColor
+            hovered: root.hovered
+            pressed: root.down
+        }
+    }
+
+    ToolTipBubble {
+        text: root.tooltip
+        visible: root.tooltip !== "" && root.hovered
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvalin
+
+// A radio button with its label, the whole row clickable.
+T.RadioButton {
+    id: root
+
+    padding: 8
+    spacing: 12
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(implicitContentHeight, implicitIndicatorHeight) + topPadding + bottomPadding
+    hoverEnabled: true
+    Accessible.name: text
+
+    indicator: Rectangle {
+        x: root.leftPadding
+        y: root.topPadding + (root.availableHeight - height) / 2
+        width: 20
+        height: 20
+        radius: 10
+        color: "transparent"
+        border.width: 2
+        border.color: root.checked ? Theme.colors.primary : Theme.colors.onSurfaceVariant
+
+        Rectangle {
+            anchors.centerIn: parent
+            width: 10
+            height: 10
+            radius: 5
+            color: Theme.colors.primary
+            visible: root.checked
+        }
+
+        StateLayer {
+            anchors.fill: undefined
+            anchors.centerIn: parent
+            width: 40
+            height: 40
+            radius: 20
+            tint: root.checked ? Theme.colors.primary : Theme.colors.onSurface
+            hovered: root.hovered
+            pressed: root.down
+        }
+    }
+
+    contentItem: StyledText {
+        leftPadding: root.indicator.width + root.spacing
+        text: root.text
+        typeStyle: Theme.text.bodyLarge
+        color: Theme.colors.onSurface
+    }
+}
