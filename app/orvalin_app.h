@@ -5,6 +5,8 @@
 
 class AudioProvider;
 class SettingsProvider;
+Q_MOC_INCLUDE("audio_provider.h")
+Q_MOC_INCLUDE("settings_provider.h")
 
 // The root composition: the two shared state objects of the run, each created on its first
 // request and released with the root, and the frame's transient-message channel.

@@ -1,0 +1,6 @@
+import QtQuick
+import Orvalin
+
+ScreenScaffold {
+    title: "Settings"
+}

@@ -1,0 +1,8 @@
+import QtQuick
+import Orvalin
+
+ScreenScaffold {
+    readonly property AudioProvider audio: OrvalinApp.audio
+
+    title: "Speech to Text"
+}

@@ -1,0 +1,179 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvalin
+
+ScreenScaffold {
+    id: root
+
+    title: "Text to Speech"
+
+    TtsScreen {
+        id: screen
+
+        settings: OrvalinApp.settings
+        audio: OrvalinApp.audio
+        onTransientMessage: text => OrvalinApp.showMessage(text)
+    }
+
+    Card {
+        width: parent.width
+
+        Column {
+            width: parent.width
+            spacing: 12
+
+            SectionTitle {
+                title: "Enter Text"
+            }
+            MultilineTextField {
+                id: input
+
+                objectName: "ttsInput"
+                width: parent.width
+                lines: 6
+                hint: "Type or paste text to convert to speech…"
+                Accessible.name: "Text to convert"
+            }
+        }
+    }
+
+    Card {
+        width: parent.width
+
+        Column {
+            width: parent.width
+            spacing: 12
+
+            SectionTitle {
+                title: "Options"
+            }
+            Dropdown {
+                objectName: "voiceDropdown"
+                width: parent.width
+                label: "Voice"
+                model: screen.voiceItems
+                currentIndex: screen.voiceItems.indexOf(screen.selectedVoice)
+                onActivated: index => screen.selectVoice(screen.voiceItems[index] ?? "")
+            }
+            RowLayout {
+                width: parent.width
+                spacing: 12
+
+                StyledText {
+                    text: "Speed"
+                    typeStyle: Theme.text.bodyLarge
+                    color: Theme.colors.onSurface
+                }
+                Slider {
+                    objectName: "speedSlider"
+                    Layout.fillWidth: true
+                    from: 0.5
+                    to: 2.0
+                    stepSize: 0.25
+                    current: screen.settings ? screen.settings.ttsSpeed : 1.0
+                    valueText: screen.speedText
+                    onStopChosen: value => screen.chooseSpeed(value)
+                }
+                StyledText {
+                    objectName: "speedLabel"
+                    text: screen.speedText
+                    typeStyle: Theme.text.bodyLarge
+                    weight: 600
+                    color: Theme.colors.onSurface
+                }
+            }
+        }
+    }
+
+    FilledButton {
+        objectName: "generateButton"
+        width: parent.width
+        text: screen.isGenerating ? "Generating…" : "Generate Speech"
+        iconName: "volume_up"
+        busy: screen.isGenerating
+        enabled: !screen.isGenerating
+        onClicked: screen.requestSynthesis(input.text)
+    }
+
+    Card {
+        objectName: "playbackCard"
+        width: parent.width
+        visible: screen.audioPath !== ""
+
+        Column {
+            width: parent.width
+            spacing: 12
+
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+
+                Icon {
+                    name: "audiotrack"
+                    size: 40
+                    color: Theme.colors.secondary
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                StyledText {
+                    text: "Audio Ready"
+                    typeStyle: Theme.text.titleMedium
+                    weight: 600
+                    color: Theme.colors.onSurface
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+
+            Column {
+                width: parent.width
+                visible: screen.durationMs > 0
+
+                SeekBar {
+                    objectName: "seekBar"
+                    width: parent.width
+                    from: 0
+                    to: Math.max(screen.durationMs, 1)
+                    position: screen.positionMs
+                    onMoved: screen.seekTo(value)
+                }
+                RowLayout {
+                    width: parent.width
+
+                    StyledText {
+                        objectName: "positionLabel"
+                        text: screen.positionText
+                        typeStyle: Theme.text.bodySmall
+                        color: Theme.colors.onSurfaceVariant
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    StyledText {
+                        objectName: "durationLabel"
+                        text: screen.durationText
+                        typeStyle: Theme.text.bodySmall
+                        color: Theme.colors.onSurfaceVariant
+                    }
+                }
+            }
+
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 16
+
+                IconButton {
+                    objectName: "playPauseButton"
+                    filled: true
+                    iconName: screen.isPlaying ? "pause" : "play_arrow"
+                    tooltip: screen.isPlaying ? "Pause" : "Play"
+                    onClicked: screen.togglePlayback()
+                }
+                IconButton {
+                    objectName: "stopButton"
+                    iconName: "stop"
+                    tooltip: "Stop"
+                    onClicked: screen.stopPlayback()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,160 @@
+#include "tts_screen.h"
+
+#include "api_service.h"
+#include "audio_provider.h"
+#include "errors.h"
+#include "settings_provider.h"
+#include "speed_format.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcTtsScreen, "orvalin.screens")
+
+TtsScreen::TtsScreen(QObject *parent)
+    : QObject(parent) {
+}
+
+void TtsScreen::setSettings(SettingsProvider *settings) {
+    if (m_settings == settings)
+        return;
+    if (m_settings)
+        disconnect(m_settings, nullptr, this, nullptr);
+    m_settings = settings;
+    if (m_settings)
+        connect(m_settings, &SettingsProvider::changed, this, &TtsScreen::changed);
+    emit dependenciesChanged();
+    emit changed();
+}
+
+void TtsScreen::setAudio(AudioProvider *audio) {
+    if (m_audio == audio)
+        return;
+    if (m_audio)
+        disconnect(m_audio, nullptr, this, nullptr);
+    m_audio = audio;
+    if (m_audio)
+        connect(m_audio, &AudioProvider::changed, this, &TtsScreen::changed);
+    emit dependenciesChanged();
+    emit changed();
+}
+
+QStringList TtsScreen::voiceItems() const {
+    return m_voices.isEmpty() ? QStringList{m_selectedVoice} : m_voices;
+}
+
+QString TtsScreen::speedText() const {
+    return m_settings ? speedLabel(m_settings->ttsSpeed()) : QString();
+}
+
+bool TtsScreen::isPlaying() const {
+    return m_audio && m_audio->isPlaying();
+}
+
+qint64 TtsScreen::durationMs() const {
+    return m_audio ? m_audio->duration() / 1000 : 0;
+}
+
+qint64 TtsScreen::positionMs() const {
+    return m_audio ? std::clamp(m_audio->position() / 1000, qint64(0), durationMs()) : 0;
+}
+
+QString TtsScreen::positionText() const {
+    return formatDuration(m_audio ? m_audio->position() : 0);
+}
+
+QString TtsScreen::durationText() const {
+    return formatDuration(m_audio ? m_audio->duration() : 0);
+}
+
+void TtsScreen::componentComplete() {
+    loadVoices();
+}
+
+QCoro::Task<> TtsScreen::loadVoices() {
+    QPointer<TtsScreen> self(this);
+    const QStringList voices = co_await ApiService::listVoices();
+    if (!self)
+        co_return;
+    m_voices = voices;
+    // An empty answer leaves the choice as it was: there is no first entry to move to.
+    if (!voices.isEmpty() && !voices.contains(m_selectedVoice))
+        m_selectedVoice = voices.constFirst();
+    emit changed();
+}
+
+QCoro::Task<> TtsScreen::synthesize(QString text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !m_settings)
+        co_return;
+    const double speed = m_settings->ttsSpeed();
+    m_isGenerating = true;
+    m_audioPath.clear();
+    emit changed();
+
+    QPointer<TtsScreen> self(this);
+    try {
+        const QString path = co_await ApiService::synthesize(trimmed, m_selectedVoice, speed);
+        if (!self)
+            co_return;
+        m_audioPath = path;
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        emit transientMessage(QStringLiteral("Synthesis failed: ") + errorText(error));
+    }
+    m_isGenerating = false;
+    emit changed();
+}
+
+void TtsScreen::requestSynthesis(const QString &text) {
+    synthesize(text);
+}
+
+void TtsScreen::selectVoice(const QString &voice) {
+    if (voice.isEmpty())
+        return;
+    m_selectedVoice = voice;
+    emit changed();
+}
+
+void TtsScreen::chooseSpeed(double speed) {
+    if (m_settings)
+        m_settings->setTtsSpeed(speed);
+}
+
+void TtsScreen::togglePlayback() {
+    if (!m_audio)
+        return;
+    if (m_audio->isPlaying())
+        m_audio->requestPause();
+    else if (!m_audioPath.isEmpty())
+        m_audio->requestPlayFile(m_audioPath);
+}
+
+void TtsScreen::stopPlayback() {
+    if (m_audio)
+        m_audio->requestStop();
+}
+
+void TtsScreen::seekTo(double milliseconds) {
+    if (m_audio)
+        m_audio->requestSeek(static_cast<qint64>(milliseconds) * 1000);
+}
+
+QString TtsScreen::formatDuration(qint64 microseconds) {
+    const qint64 totalSeconds = std::max<qint64>(microseconds, 0) / 1'000'000;
+    const auto twoDigits = [](qint64 value) {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    };
+    return twoDigits(totalSeconds / 60 % 60) + u':' + twoDigits(totalSeconds % 60);
+}
+
+QString TtsScreen::speedLabel(double speed) {
+    try {
+        return QString::fromLatin1(formatSpeed(speed)) + u'x';
+    } catch (const FormatError &) {
+        // Not a finite number (a hand-edited preference): shown as it is.
+        return QString::number(speed) + u'x';
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "audio_provider.h"
+#include "settings_provider.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+// The text-to-speech screen: typed text becomes a WAV file from the speech service, played
+// through the shared audio controller. The speed is the settings store's; the voice choice is
+// this screen's own and starts at "default" on every opening.
+class TtsScreen : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(
+        SettingsProvider *settings READ settings WRITE setSettings NOTIFY dependenciesChanged)
+    Q_PROPERTY(AudioProvider *audio READ audio WRITE setAudio NOTIFY dependenciesChanged)
+    Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY changed)
+    Q_PROPERTY(QString audioPath READ audioPath NOTIFY changed)
+    Q_PROPERTY(QStringList voices READ voices NOTIFY changed)
+    Q_PROPERTY(QString selectedVoice READ selectedVoice NOTIFY changed)
+    Q_PROPERTY(QStringList voiceItems READ voiceItems NOTIFY changed)
+    Q_PROPERTY(QString speedText READ speedText NOTIFY changed)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
+    Q_PROPERTY(qint64 durationMs READ durationMs NOTIFY changed)
+    Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY changed)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY changed)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
+
+public:
+    explicit TtsScreen(QObject *parent = nullptr);
+
+    SettingsProvider *settings() const { return m_settings; }
+    void setSettings(SettingsProvider *settings);
+    AudioProvider *audio() const { return m_audio; }
+    void setAudio(AudioProvider *audio);
+
+    bool isGenerating() const { return m_isGenerating; }
+    QString audioPath() const { return m_audioPath; }
+    QStringList voices() const { return m_voices; }
+    QString selectedVoice() const { return m_selectedVoice; }
+    // What the voice drop-down offers: the service's voices, or the current choice alone when
+    // the service offers none, so that the field never shows an empty choice.
+    QStringList voiceItems() const;
+    QString speedText() const;
+
+    bool isPlaying() const;
+    // The seek bar's range and value in whole milliseconds; the value stays within the range.
+    qint64 durationMs() const;
+    qint64 positionMs() const;
+    QString positionText() const;
+    QString durationText() const;
+
+    void classBegin() override {}
+    // Opening the screen fetches the voices, without waiting for them.
+    void componentComplete() override;
+
+    QCoro::Task<> loadVoices();
+    QCoro::Task<> synthesize(QString text);
+
+    Q_INVOKABLE void requestSynthesis(const QString &text);
+    Q_INVOKABLE void selectVoice(const QString &voice);
+    Q_INVOKABLE void chooseSpeed(double speed);
+    Q_INVOKABLE void togglePlayback();
+    Q_INVOKABLE void stopPlayback();
+    Q_INVOKABLE void seekTo(double milliseconds);
+
+    // Minutes and seconds of a microsecond span, "mm:ss"; hours are dropped.
+    Q_INVOKABLE static QString formatDuration(qint64 microseconds);
+    // The shortest decimal that reads back as the same number, with at least one fraction
+    // digit, then "x": 1 -> "1.0x", 1.25 -> "1.25x".
+    Q_INVOKABLE static QString speedLabel(double speed);
+
+signals:
+    void changed();
+    void dependenciesChanged();
+    void transientMessage(const QString &text);
+
+private:
+    QPointer<SettingsProvider> m_settings;
+    QPointer<AudioProvider> m_audio;
+
+    bool m_isGenerating = false;
+    QString m_audioPath;
+    QStringList m_voices{QStringLiteral("default")};
+    QString m_selectedVoice = QStringLiteral("default");
+};

@@ -1,0 +1,118 @@
+#include "app_router.h"
+#include "entry.h"
+#include "orvalin_app.h"
+#include "plugin_registry.h"
+#include "register_generated_plugins.h"
+#include "scripted_preference_store.h"
+#include "settings_provider.h"
+#include "test_main.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+
+// The real frame in a real view, with the host's services but a preference store the test
+// controls.
+class TestFrame : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<ScriptedPreferenceStore> m_store;
+    std::unique_ptr<QQuickView> m_view;
+
+    OrvalinApp *app() {
+        const int typeId = qmlTypeId("Orvalin", 1, 0, "OrvalinApp");
+        return m_view->engine()->singletonInstance<OrvalinApp *>(typeId);
+    }
+    QQuickItem *stack() {
+        return m_view->rootObject()->findChild<QQuickItem *>(QStringLiteral("screenStack"));
+    }
+    int depth() { return stack()->property("depth").toInt(); }
+    QQuickItem *currentScreen() { return stack()->property("currentItem").value<QQuickItem *>(); }
+
+    void startApp() {
+        m_view = std::make_unique<QQuickView>();
+        Orvalin::main(*m_view);
+        QVERIFY2(m_view->status() == QQuickView::Ready,
+                 qPrintable(m_view->errors().value(0).toString()));
+        m_view->resize(400, 800);
+        m_view->show();
+    }
+
+private slots:
+    void init() {
+        PluginRegistry::instance().clear();
+        RegisterGeneratedPlugins(PluginRegistry::instance());
+        m_store = std::make_shared<ScriptedPreferenceStore>();
+        PluginRegistry::instance()
+            .registrarFor(QStringLiteral("ScriptedPreferenceStore"))
+            .provide<PreferenceStore>([store = m_store] { return store; });
+    }
+    void cleanup() {
+        AppRouter::instance().back();
+        m_view.reset();
+    }
+
+    void startsOnHomeWithTheDefaultsBeforeTheLoad() {
+        m_store->holdOpen = true;
+        m_store->values.insert(QStringLiteral("themeMode"), 2);
+        startApp();
+        QCOMPARE(depth(), 1);
+        QCOMPARE(app()->settings()->themeMode(), SettingsProvider::ThemeMode::System);
+        QCOMPARE(m_view->rootObject()->property("color").value<QColor>(), QColor(0xFFF9F9FF));
+
+        // The stored dark mode arrives with the load and the frame follows it.
+        m_store->releaseOpen();
+        QTRY_COMPARE(m_view->rootObject()->property("color").value<QColor>(), QColor(0xFF0F172A));
+    }
+
+    void homeAndSettingsNeverCreateTheAudioController() {
+        startApp();
+        AppRouter::instance().push(QStringLiteral("/settings"));
+        QTRY_COMPARE(depth(), 2);
+        AppRouter::instance().back();
+        QTRY_COMPARE(depth(), 1);
+        QVERIFY(!app()->hasAudio());
+
+        AppRouter::instance().push(QStringLiteral("/tts"));
+        QTRY_VERIFY(app()->hasAudio());
+    }
+
+    void everyOpeningBuildsAFreshScreen() {
+        startApp();
+        AppRouter::instance().push(QStringLiteral("/stt"));
+        QTRY_COMPARE(depth(), 2);
+        QPointer<QQuickItem> first = currentScreen();
+        AppRouter::instance().back();
+        QTRY_VERIFY(!first);
+        AppRouter::instance().push(QStringLiteral("/stt"));
+        QTRY_COMPARE(depth(), 2);
+        QVERIFY(currentScreen());
+    }
+
+    void settingChangesNeverRebuildTheOpenScreen() {
+        startApp();
+        QTRY_COMPARE(m_store->opens, 1);
+        AppRouter::instance().push(QStringLiteral("/settings"));
+        QTRY_COMPARE(depth(), 2);
+        QPointer<QQuickItem> open = currentScreen();
+        QSignalSpy changed(app()->settings(), &SettingsProvider::changed);
+        app()->settings()->setThemeMode(SettingsProvider::ThemeMode::Dark);
+        app()->settings()->setSttUrl(QStringLiteral("http://127.0.0.1:1"));
+        QTRY_COMPARE(changed.count(), 2);
+        QTRY_COMPARE(m_view->rootObject()->property("color").value<QColor>(), QColor(0xFF0F172A));
+        QCOMPARE(currentScreen(), open.data());
+    }
+
+    void showMessageReachesTheSnackbar() {
+        startApp();
+        app()->showMessage(QStringLiteral("Synthesis failed: boom"));
+        auto *snackbar = m_view->rootObject()->findChild<QQuickItem *>(QStringLiteral("snackbar"));
+        QVERIFY(snackbar);
+        QTRY_COMPARE(snackbar->property("currentText").toString(),
+                     QStringLiteral("Synthesis failed: boom"));
+    }
+};
+
+ORVALIN_TEST_MAIN(TestFrame)
+#include "tst_frame.moc"
