@@ -1,0 +1,35 @@
+#include "home_screen.h"
+
+#include "api_service.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcHomeScreen, "orvalin.screens")
+
+HomeScreen::HomeScreen(QObject *parent)
+    : QObject(parent) {
+    checkServices();
+}
+
+void HomeScreen::checkServices() {
+    runCheck(this);
+}
+
+// Both probes are started before either is awaited, so they run at the same time. The screen
+// may be closed while they run; its results are then dropped.
+QCoro::Task<> HomeScreen::runCheck(QPointer<HomeScreen> screen) {
+    try {
+        QCoro::Task<bool> stt = ApiService::checkSttHealth();
+        QCoro::Task<bool> tts = ApiService::checkTtsHealth();
+        const bool sttOnline = co_await std::move(stt);
+        const bool ttsOnline = co_await std::move(tts);
+        if (!screen)
+            co_return;
+        screen->m_sttOnline = sttOnline;
+        screen->m_ttsOnline = ttsOnline;
+        screen->m_checking = false;
+        emit screen->changed();
+    } catch (const std::exception &e) {
+        qCWarning(lcHomeScreen) << "Service check failed:" << e.what();
+    }
+}
