@@ -17,7 +17,7 @@ Rectangle {
 
         objectName: "homeContent"
         anchors.fill: parent
-        topMargin: bar.expandedHeight
+        topMargin: bar.expandedHeight + 8
         contentHeight: content.implicitHeight + 32
         flickableDirection: Flickable.VerticalFlick
 
