@@ -1,6 +1,9 @@
 #include "register_generated_plugins.h"
 
+#include "audio_player_plugin.h"
+#include "audio_session_plugin.h"
 #include "file_open_dialog_plugin.h"
+#include "microphone_recorder_plugin.h"
 #include "noop_plugins.h"
 #include "plugin_registry.h"
 #include "preference_store_plugin.h"
@@ -14,9 +17,12 @@ template<class Plugin> void registerPlugin(PluginRegistry &registry, const char 
 
 // The order is the one the services are documented in; each key is the plugin's class name.
 void RegisterGeneratedPlugins(PluginRegistry &registry) {
+    registerPlugin<AudioSessionPlugin>(registry, "AudioSessionPlugin");
     registerPlugin<SecondaryAudioPlayerPlugin>(registry, "SecondaryAudioPlayerPlugin");
     registerPlugin<FileOpenDialogPlugin>(registry, "FileOpenDialogPlugin");
     registerPlugin<SecureKeyStoragePlugin>(registry, "SecureKeyStoragePlugin");
+    registerPlugin<AudioPlayerPlugin>(registry, "AudioPlayerPlugin");
+    registerPlugin<MicrophoneRecorderPlugin>(registry, "MicrophoneRecorderPlugin");
     registerPlugin<PreferenceStorePlugin>(registry, "PreferenceStorePlugin");
     registerPlugin<UrlOpenerPlugin>(registry, "UrlOpenerPlugin");
 }

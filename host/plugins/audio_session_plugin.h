@@ -1,0 +1,14 @@
+#pragma once
+
+#include "audio_session.h"
+#include "plugin_registry.h"
+
+// Linux has no audio session to configure: PulseAudio routes every stream by itself.
+class NoopAudioSession : public AudioSession {
+public:
+    QCoro::Task<> configureForSpeech() override { co_return; }
+};
+
+struct AudioSessionPlugin {
+    static void registerWith(PluginRegistry::Registrar registrar);
+};

@@ -1,0 +1,125 @@
+#include "microphone_recorder_plugin.h"
+
+#include "audio_log.h"
+#include "errors.h"
+#include "wav_writer.h"
+
+#include <QAudioDevice>
+#include <QFile>
+#include <QMediaDevices>
+
+namespace {
+// Always 16-bit PCM: WAV is uncompressed, so the bit-rate setting has nothing to choose.
+QAudioFormat recordingFormat(const RecordingSettings &settings) {
+    QAudioFormat format;
+    format.setSampleRate(settings.sampleRate);
+    format.setChannelCount(settings.channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+bool isOpen(const QAudioSource &source) {
+    return source.error() == QAudio::NoError && source.state() != QAudio::StoppedState;
+}
+
+// Linux neither prompts for the microphone nor keeps a decision about it: the microphone may be
+// used exactly when the system has a default input device and that device opens for recording.
+bool defaultInputOpens() {
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull())
+        return false;
+    QAudioSource probe(device, recordingFormat(RecordingSettings{}));
+    probe.start();
+    const bool opened = isOpen(probe);
+    probe.stop();
+    return opened;
+}
+} // namespace
+
+MicrophoneRecorder::MicrophoneRecorder() = default;
+
+MicrophoneRecorder::~MicrophoneRecorder() {
+    release();
+}
+
+QCoro::Task<bool> MicrophoneRecorder::hasPermission() {
+    co_return m_source != nullptr || defaultInputOpens();
+}
+
+// QAudioSource hands over the device's samples untouched: no gain control, echo cancellation or
+// noise suppression is applied, as the recording settings ask.
+QCoro::Task<> MicrophoneRecorder::start(const QString &path, const RecordingSettings &settings) {
+    if (m_released)
+        throw PlatformError(QStringLiteral("The microphone recorder has been released"));
+    if (m_source) {
+        qCWarning(lcAudio).noquote() << u"A new recording replaces the one going to"
+                                     << m_writer->path() << u"which is completed first";
+        finishRecording();
+    }
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull())
+        throw PlatformError(QStringLiteral("No microphone is available"));
+    const QAudioFormat format = recordingFormat(settings);
+    if (!device.isFormatSupported(format))
+        throw PlatformError(device.description()
+                            + QStringLiteral(" cannot record %1 Hz, %2 channels, 16-bit")
+                                  .arg(settings.sampleRate)
+                                  .arg(settings.channels));
+
+    auto writer = std::make_unique<WavWriter>(path, settings.sampleRate, settings.channels);
+    auto source = std::make_unique<QAudioSource>(device, format);
+    source->start(writer.get());
+    if (!isOpen(*source)) {
+        // The file was created for this recording only and holds nothing yet.
+        source.reset();
+        writer.reset();
+        QFile::remove(path);
+        throw PlatformError(u"Cannot open " + device.description() + u" for recording");
+    }
+    connect(source.get(), &QAudioSource::stateChanged, this,
+            &MicrophoneRecorder::onSourceStateChanged);
+    m_writer = std::move(writer);
+    m_source = std::move(source);
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> MicrophoneRecorder::stop() {
+    if (!m_source)
+        co_return std::nullopt;
+    co_return finishRecording();
+}
+
+void MicrophoneRecorder::release() {
+    m_released = true;
+    if (!m_source)
+        return;
+    try {
+        finishRecording();
+    } catch (const std::exception &error) {
+        qCWarning(lcAudio).noquote()
+            << u"Completing the recording on release failed:" << errorText(error);
+    }
+}
+
+// An interruption by the system pauses the recording: what arrived stays in the file, which is
+// valid at every moment, and stop() completes it as usual.
+void MicrophoneRecorder::onSourceStateChanged(QAudio::State state) {
+    if (state == QAudio::SuspendedState)
+        qCInfo(lcAudio) << "The system suspended the microphone input; the recording pauses";
+    else if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError)
+        qCWarning(lcAudio).noquote() << u"The microphone input stopped (" << m_source->error()
+                                     << u"); the recording keeps what arrived until then";
+}
+
+std::optional<QString> MicrophoneRecorder::finishRecording() {
+    const std::unique_ptr<WavWriter> writer = std::move(m_writer);
+    const std::unique_ptr<QAudioSource> source = std::move(m_source);
+    source->disconnect(this);
+    source->stop();
+    writer->finish();
+    return writer->path();
+}
+
+void MicrophoneRecorderPlugin::registerWith(PluginRegistry::Registrar registrar) {
+    registrar.provide<Recorder>([] { return std::make_shared<MicrophoneRecorder>(); });
+}

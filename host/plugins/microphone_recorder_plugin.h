@@ -1,0 +1,38 @@
+#pragma once
+
+#include "plugin_registry.h"
+#include "recorder.h"
+
+#include <QAudioSource>
+#include <QObject>
+#include <memory>
+
+class WavWriter;
+
+// Records the system's default input through Qt Multimedia into a 16-bit PCM WAV file.
+class MicrophoneRecorder : public QObject, public Recorder {
+    Q_OBJECT
+public:
+    MicrophoneRecorder();
+    ~MicrophoneRecorder() override;
+
+    QCoro::Task<bool> hasPermission() override;
+    QCoro::Task<> start(const QString &path, const RecordingSettings &settings) override;
+    QCoro::Task<std::optional<QString>> stop() override;
+    // Completes a running recording, so its file stays a valid WAV.
+    void release() override;
+
+private:
+    void onSourceStateChanged(QAudio::State state);
+    // Ends the running recording; throws when its file cannot be completed.
+    std::optional<QString> finishRecording();
+
+    // Declared before the source, which writes into it, so that it is destroyed after it.
+    std::unique_ptr<WavWriter> m_writer;
+    std::unique_ptr<QAudioSource> m_source;
+    bool m_released = false;
+};
+
+struct MicrophoneRecorderPlugin {
+    static void registerWith(PluginRegistry::Registrar registrar);
+};

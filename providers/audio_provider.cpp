@@ -1,0 +1,178 @@
+#include "audio_provider.h"
+
+#include "audio_log.h"
+#include "documents_directory.h"
+#include "errors.h"
+#include "player.h"
+#include "plugin_registry.h"
+#include "recorder.h"
+#include "recording_file_path.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+// Playback requests that nobody waits for still leave a trace when they fail.
+QCoro::Task<> logFailure(QCoro::Task<> operation, QString what) {
+    try {
+        co_await std::move(operation);
+    } catch (const std::exception &error) {
+        qCWarning(lcAudio).noquote() << what << u"failed:" << errorText(error);
+    }
+}
+} // namespace
+
+AudioProvider::AudioProvider(QObject *parent)
+    : AudioProvider(PluginRegistry::instance().create<Recorder>(),
+                    PluginRegistry::instance().create<Player>(), parent) {
+}
+
+AudioProvider::AudioProvider(std::shared_ptr<Recorder> recorder, std::shared_ptr<Player> player,
+                             QObject *parent)
+    : QObject(parent)
+    , m_recorder(std::move(recorder))
+    , m_player(std::move(player)) {
+    Player *source = m_player.get();
+    connect(source, &Player::positionChanged, this, &AudioProvider::onPosition);
+    connect(source, &Player::durationChanged, this, &AudioProvider::onDuration);
+    connect(source, &Player::stateChanged, this, &AudioProvider::onState);
+    // Each stream starts with the player's current value; nobody observes yet, so no announcement.
+    takePosition(source->position());
+    takeDuration(source->duration());
+    takeState(source->playing(), source->processingState());
+}
+
+AudioProvider::~AudioProvider() = default;
+
+QCoro::Task<bool> AudioProvider::hasPermission() {
+    const auto recorder = m_recorder;
+    co_return co_await recorder->hasPermission();
+}
+
+QCoro::Task<> AudioProvider::startRecording() {
+    QPointer<AudioProvider> self(this);
+    const auto recorder = m_recorder;
+    if (!co_await recorder->hasPermission())
+        co_return;
+    // A controller that went away meanwhile must not leave a recording nobody can stop.
+    if (!self)
+        co_return;
+    const QString path =
+        recordingFilePath(documentsDirectory(), QDateTime::currentMSecsSinceEpoch());
+    co_await recorder->start(path, RecordingSettings{});
+    if (!self)
+        co_return;
+    m_state = RecordingState::recording;
+    announce();
+}
+
+QCoro::Task<std::optional<QString>> AudioProvider::stopRecording() {
+    QPointer<AudioProvider> self(this);
+    const auto recorder = m_recorder;
+    const std::optional<QString> finished = co_await recorder->stop();
+    if (self) {
+        m_state = RecordingState::idle;
+        announce();
+    }
+    co_return finished;
+}
+
+QCoro::Task<> AudioProvider::playFile(const QString &path) {
+    if (!QFileInfo(path).isFile())
+        co_return;
+    QPointer<AudioProvider> self(this);
+    const auto player = m_player;
+    co_await player->setFile(path);
+    // Nothing may start playing once the controller that would stop it is gone.
+    if (!self)
+        co_return;
+    co_await player->play();
+}
+
+QCoro::Task<> AudioProvider::pause() {
+    const auto player = m_player;
+    co_await player->pause();
+}
+
+QCoro::Task<> AudioProvider::stop() {
+    QPointer<AudioProvider> self(this);
+    const auto player = m_player;
+    co_await player->stop();
+    if (!self)
+        co_return;
+    m_position = 0;
+    announce();
+}
+
+QCoro::Task<> AudioProvider::seek(qint64 positionUs) {
+    const auto player = m_player;
+    co_await player->seek(positionUs);
+}
+
+void AudioProvider::dispose() {
+    m_recorder->release();
+    m_player->release();
+    m_disposed = true;
+    disconnect(this, &AudioProvider::changed, nullptr, nullptr);
+}
+
+void AudioProvider::requestPlayFile(const QString &path) {
+    logFailure(playFile(path), QStringLiteral("Playing ") + path);
+}
+
+void AudioProvider::requestPause() {
+    logFailure(pause(), QStringLiteral("Pause"));
+}
+
+void AudioProvider::requestStop() {
+    logFailure(stop(), QStringLiteral("Stop"));
+}
+
+void AudioProvider::requestSeek(qint64 positionUs) {
+    logFailure(seek(positionUs), QStringLiteral("Seek"));
+}
+
+void AudioProvider::onPosition(qint64 positionUs) {
+    takePosition(positionUs);
+    announce();
+}
+
+void AudioProvider::onDuration(std::optional<qint64> durationUs) {
+    if (takeDuration(durationUs))
+        announce();
+}
+
+void AudioProvider::onState(bool playing, ProcessingState processingState) {
+    takeState(playing, processingState);
+    announce();
+}
+
+void AudioProvider::takePosition(qint64 positionUs) {
+    m_position = positionUs;
+}
+
+bool AudioProvider::takeDuration(std::optional<qint64> durationUs) {
+    if (m_lastDurationUpdate.has_value() && *m_lastDurationUpdate == durationUs)
+        return false;
+    m_lastDurationUpdate = durationUs;
+    m_duration = durationUs.value_or(0);
+    return true;
+}
+
+void AudioProvider::takeState(bool playing, ProcessingState processingState) {
+    m_isPlaying = playing;
+    if (processingState != ProcessingState::Completed)
+        return;
+    // The end of the file rewinds to its start and rests there, paused.
+    m_isPlaying = false;
+    m_position = 0;
+    const auto player = m_player;
+    logFailure(player->seek(0), QStringLiteral("Rewind after the end"));
+    logFailure(player->pause(), QStringLiteral("Pause after the end"));
+}
+
+void AudioProvider::announce() {
+    if (!m_disposed)
+        emit changed();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "recording_state.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+class Player;
+class Recorder;
+enum class ProcessingState;
+
+// The application's single audio controller: records the microphone into a new WAV file in the
+// documents directory and plays one file, publishing the recording state and the playback state.
+// Every completed change is announced once through changed().
+class AudioProvider : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The audio controller is owned by OrvalinApp")
+    Q_PROPERTY(Recording::RecordingState state READ state NOTIFY changed)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
+    Q_PROPERTY(qint64 position READ position NOTIFY changed)
+    Q_PROPERTY(qint64 duration READ duration NOTIFY changed)
+
+public:
+    // Takes the recorder and the player from the platform's plugin registry.
+    explicit AudioProvider(QObject *parent = nullptr);
+    AudioProvider(std::shared_ptr<Recorder> recorder, std::shared_ptr<Player> player,
+                  QObject *parent = nullptr);
+    ~AudioProvider() override;
+
+    RecordingState state() const { return m_state; }
+    bool isPlaying() const { return m_isPlaying; }
+    // Microseconds.
+    qint64 position() const { return m_position; }
+    // Microseconds; zero while the player has not reported a length.
+    qint64 duration() const { return m_duration; }
+
+    QCoro::Task<bool> hasPermission();
+    // Returns without recording when permission is refused; throws when the recorder cannot start.
+    QCoro::Task<> startRecording();
+    // The finished file's path, or nothing when the recorder had no recording.
+    QCoro::Task<std::optional<QString>> stopRecording();
+    // Plays the file from its start; does nothing when no file exists at `path`.
+    QCoro::Task<> playFile(const QString &path);
+    QCoro::Task<> pause();
+    QCoro::Task<> stop();
+    QCoro::Task<> seek(qint64 positionUs);
+    // Releases the recorder and the player; nothing is announced afterwards.
+    void dispose();
+
+    // For views that start playback without waiting: failures go to the log.
+    Q_INVOKABLE void requestPlayFile(const QString &path);
+    Q_INVOKABLE void requestPause();
+    Q_INVOKABLE void requestStop();
+    Q_INVOKABLE void requestSeek(qint64 positionUs);
+
+signals:
+    void changed();
+
+private:
+    void onPosition(qint64 positionUs);
+    void onDuration(std::optional<qint64> durationUs);
+    void onState(bool playing, ProcessingState processingState);
+    // The handlers' work without the announcement, so the constructor can take the player's
+    // current values before anyone observes.
+    void takePosition(qint64 positionUs);
+    bool takeDuration(std::optional<qint64> durationUs);
+    void takeState(bool playing, ProcessingState processingState);
+    void announce();
+
+    std::shared_ptr<Recorder> m_recorder;
+    std::shared_ptr<Player> m_player;
+    RecordingState m_state = RecordingState::idle;
+    bool m_isPlaying = false;
+    qint64 m_position = 0;
+    qint64 m_duration = 0;
+    // The last duration update as received, so an equal update can be ignored.
+    std::optional<std::optional<qint64>> m_lastDurationUpdate;
+    bool m_disposed = false;
+};
