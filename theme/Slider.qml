@@ -13,6 +13,10 @@ T.Slider {
 
     signal stopChosen(real value)
 
+    // The stop asked for during this press, so that press, moves and release over one stop ask
+    // only once.
+    property real requested: NaN
+
     value: current
     snapMode: T.Slider.SnapAlways
     live: true
@@ -23,11 +27,16 @@ T.Slider {
     Accessible.name: valueText
 
     onMoved: {
-        const chosen = value;
+        // Exactly a stop, free of the rounding of the handle's position.
+        const chosen = stepSize > 0 ? from + Math.round((value - from) / stepSize) * stepSize
+                                    : value;
         value = Qt.binding(() => root.current);
-        if (chosen !== current)
+        if (chosen !== current && chosen !== requested) {
+            requested = chosen;
             stopChosen(chosen);
+        }
     }
+    onPressedChanged: requested = NaN
 
     background: SliderLook {
         control: root

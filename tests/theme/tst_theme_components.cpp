@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QQmlProperty>
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 
@@ -135,6 +136,85 @@ private slots:
         const QColor dark = colorOf(card, "color");
         QVERIFY(halfway != light && halfway != dark);
         QVERIFY(std::abs(halfway.redF() - (light.redF() + dark.redF()) / 2) < 0.01);
+    }
+
+    void sliderReportsStopsAndShowsOnlyItsOwnersValue() {
+        QmlScene scene(gallery());
+        QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+        QQuickItem *slider = scene.find(u"slider"_s);
+        QSignalSpy chosen(slider, SIGNAL(stopChosen(double)));
+        // A click on the track where 1.5 lies (0.5 to 2.0 over the track between the paddings).
+        const double track = slider->width() - 20;
+        const QPointF at(10 + track * (1.5 - 0.5) / 1.5, slider->height() / 2);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, slider->mapToScene(at).toPoint());
+        QCOMPARE(chosen.size(), 1);
+        QVERIFY(chosen.at(0).at(0).toDouble() == 1.5); // exactly the stop
+        QCOMPARE(slider->property("value").toDouble(), 1.0);
+
+        slider->setProperty("current", 1.5);
+        QCOMPARE(slider->property("value").toDouble(), 1.5);
+        // A click on the stop already shown asks for nothing.
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, slider->mapToScene(at).toPoint());
+        QCOMPARE(chosen.size(), 1);
+    }
+
+    void seekBarIgnoresIncomingValuesWhileHeld() {
+        QmlScene scene(gallery());
+        QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+        QQuickItem *seek = scene.find(u"seek"_s);
+        QSignalSpy seeks(seek, SIGNAL(seekRequested(double)));
+        const double track = seek->width() - 20;
+        const auto pointAt = [&](double value) {
+            return seek->mapToScene(QPointF(10 + track * value / 100, seek->height() / 2))
+                .toPoint();
+        };
+
+        seek->setProperty("incomingValue", 20.0);
+        QCOMPARE(seek->property("value").toDouble(), 20.0);
+        QTest::mousePress(&scene.window(), Qt::LeftButton, {}, pointAt(20));
+        seek->setProperty("incomingValue", 25.0);
+        QCOMPARE(seek->property("value").toDouble(), 20.0);
+        QTest::mouseMove(&scene.window(), pointAt(40));
+        QTest::mouseMove(&scene.window(), pointAt(60));
+        seek->setProperty("incomingValue", 30.0);
+        QVERIFY(std::abs(seek->property("value").toDouble() - 60) < 1);
+        QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, pointAt(60));
+        QCOMPARE(seeks.size(), 1);
+        QVERIFY(std::abs(seeks.at(0).at(0).toDouble() - 60) < 1);
+
+        seek->setProperty("incomingValue", 61.0);
+        QCOMPARE(seek->property("value").toDouble(), 61.0);
+    }
+
+    void dropdownReportsTheChosenEntry() {
+        QmlScene scene(gallery());
+        QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+        QQuickItem *dropdown = scene.find(u"dropdown"_s);
+        QSignalSpy activated(dropdown, SIGNAL(activated(int)));
+        scene.click(dropdown);
+        QObject *popup = dropdown->property("popup").value<QObject *>();
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::keyClick(&scene.window(), Qt::Key_Down);
+        QTest::keyClick(&scene.window(), Qt::Key_Return);
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.at(0).at(0).toInt(), 1);
+        QCOMPARE(dropdown->property("displayText").toString(), u"Spanish"_s);
+    }
+
+    void snackbarShowsMessagesOneAtATime() {
+        QmlScene scene(QByteArrayLiteral("import QtQuick\nimport Orvalin\n"
+                                         "Item { Snackbar { objectName: \"snackbar\"; "
+                                         "displayMillis: 300 } }"));
+        QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+        QObject *snackbar = scene.find<QObject>(u"snackbar"_s);
+        QQuickItem *text = scene.find(u"snackbarText"_s);
+        QMetaObject::invokeMethod(snackbar, "show", Q_ARG(QString, u"Synthesis failed: first"_s));
+        QMetaObject::invokeMethod(snackbar, "show", Q_ARG(QString, u"second"_s));
+        QCOMPARE(text->property("text").toString(), u"Synthesis failed: first"_s);
+        QTRY_VERIFY(text->isVisible());
+        QTRY_COMPARE(text->property("text").toString(), u"second"_s);
+        QTRY_VERIFY(text->isVisible());
+        QTRY_VERIFY(!text->isVisible());
     }
 
     void iconNamesShowOneGlyph_data() {
