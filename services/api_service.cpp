@@ -1,0 +1,119 @@
+#include "api_service.h"
+
+#include "api_exception.h"
+#include "documents_directory.h"
+#include "errors.h"
+#include "json_shapes.h"
+#include "multipart_body.h"
+#include "multipart_boundary.h"
+#include "response_text.h"
+#include "service_http.h"
+#include "synthesis_body.h"
+
+#include <QBuffer>
+#include <QSaveFile>
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::chrono::seconds healthLimit{5};
+
+QString answerText(const HttpAnswer &answer) {
+    return decodeResponseText(answer.body, answer.contentType);
+}
+
+// A body that cannot be read as text raises its format error in place of the ApiException.
+[[noreturn]] void throwApiException(const QString &service, const HttpAnswer &answer) {
+    const QString body = answerText(answer);
+    throw ApiException(u"%1 failed (%2)"_s.arg(service).arg(answer.status), body);
+}
+
+qint64 millisecondStamp() {
+    using namespace std::chrono;
+    return floor<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Written through a temporary file in the same folder that only replaces the target once every
+// byte is on disk, so a failed write (disk full, no permission) leaves no truncated file behind.
+void writeWholeFile(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw PlatformError(u"Cannot write %1: %2"_s.arg(path, file.errorString()));
+}
+
+QCoro::Task<bool> probeHealth(QString baseUrl) {
+    QUrl url;
+    try {
+        url = serviceUrl(baseUrl, u"/health"_s);
+    } catch (const FormatError &) {
+        co_return false;
+    }
+    co_return co_await answersOkWithin(url, healthLimit);
+}
+
+QCoro::Task<QStringList> fetchVoices(QString baseUrl) {
+    try {
+        const QUrl url = serviceUrl(baseUrl, u"/api/voices"_s);
+        const HttpAnswer answer = co_await httpGet(url);
+        if (answer.status == 200) {
+            if (auto voices = voicesFromJson(answerText(answer)))
+                co_return *voices;
+        }
+    } catch (const std::exception &) {
+        // Any failure on the way gives the fallback list.
+    }
+    co_return QStringList{u"default"_s};
+}
+
+QCoro::Task<QString> uploadForTranscript(QString baseUrl, QString audioPath, QString language) {
+    const QUrl url = serviceUrl(baseUrl, u"/api/transcribe"_s);
+    auto body = std::make_unique<MultipartBody>(u"language"_s, language, u"audio"_s, audioPath,
+                                                newMultipartBoundary());
+    const RequestHeader contentType{"content-type", body->contentType()};
+    const HttpAnswer answer = co_await httpPost(url, contentType, std::move(body));
+    if (answer.status != 200)
+        throwApiException(u"STT"_s, answer);
+    co_return transcriptFromJson(answerText(answer));
+}
+
+QCoro::Task<QString> requestSpeech(QString baseUrl, QString text, QString voice, double speed) {
+    const QUrl url = serviceUrl(baseUrl, u"/api/synthesize"_s);
+    auto body = std::make_unique<QBuffer>();
+    body->setData(synthesisBody(text, voice, speed));
+    body->open(QIODevice::ReadOnly);
+    const RequestHeader contentType{"Content-Type", "application/json"};
+    const HttpAnswer answer = co_await httpPost(url, contentType, std::move(body));
+    if (answer.status != 200)
+        throwApiException(u"TTS"_s, answer);
+    const QString directory = documentsDirectory();
+    const QString path = directory + u"/tts_"_s + QString::number(millisecondStamp()) + u".wav"_s;
+    writeWholeFile(path, answer.body);
+    co_return path;
+}
+
+} // namespace
+
+QCoro::Task<bool> ApiService::checkSttHealth() {
+    return probeHealth(sttBaseUrl);
+}
+
+QCoro::Task<bool> ApiService::checkTtsHealth() {
+    return probeHealth(ttsBaseUrl);
+}
+
+QCoro::Task<QStringList> ApiService::listVoices() {
+    return fetchVoices(ttsBaseUrl);
+}
+
+// The public operations copy their arguments into the coroutines, so a caller's temporaries may
+// go away while a request is running.
+QCoro::Task<QString> ApiService::transcribe(const QString &audioPath, const QString &language) {
+    return uploadForTranscript(sttBaseUrl, audioPath, language);
+}
+
+QCoro::Task<QString> ApiService::synthesize(const QString &text, const QString &voice,
+                                            double speed) {
+    return requestSpeech(ttsBaseUrl, text, voice, speed);
+}
