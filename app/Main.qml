@@ -35,6 +35,13 @@ Rectangle {
         objectName: "screenStack"
         anchors.fill: parent
         initialItem: AppRouter.initialScreen.toString()
+
+        readonly property real shift: width * 0.15
+
+        pushEnter: ScreenTransition { fromX: stack.shift; toX: 0; fromOpacity: 0; toOpacity: 1 }
+        pushExit: ScreenTransition { fromX: 0; toX: -stack.shift; fromOpacity: 1; toOpacity: 0 }
+        popEnter: ScreenTransition { fromX: -stack.shift; toX: 0; fromOpacity: 0; toOpacity: 1 }
+        popExit: ScreenTransition { fromX: 0; toX: stack.shift; fromOpacity: 1; toOpacity: 0 }
     }
 
     Connections {

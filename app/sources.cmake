@@ -6,4 +6,5 @@ list(APPEND APP_SOURCES
 )
 list(APPEND APP_QML_FILES
     app/Main.qml
+    app/ScreenTransition.qml
 )

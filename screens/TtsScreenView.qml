@@ -132,7 +132,7 @@ ScreenScaffold {
                     width: parent.width
                     from: 0
                     to: Math.max(screen.durationMs, 1)
-                    position: screen.positionMs
+                    incomingValue: screen.positionMs
                     onMoved: screen.seekTo(value)
                 }
                 RowLayout {

@@ -10,18 +10,21 @@ class TestAppRouter : public QObject {
 private slots:
     void cleanup() { router.back(); }
 
-    void everyRouteHasAScreen_data()
-    {
+    void everyRouteHasAScreen_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("view");
-        QTest::newRow("home") << "/" << "HomeScreenView.qml";
-        QTest::newRow("stt") << "/stt" << "SttScreenView.qml";
-        QTest::newRow("tts") << "/tts" << "TtsScreenView.qml";
-        QTest::newRow("voice morph") << "/voice-morph" << "VoiceMorphScreenView.qml";
-        QTest::newRow("settings") << "/settings" << "SettingsScreenView.qml";
+        QTest::newRow("home") << "/"
+                              << "HomeScreenView.qml";
+        QTest::newRow("stt") << "/stt"
+                             << "SttScreenView.qml";
+        QTest::newRow("tts") << "/tts"
+                             << "TtsScreenView.qml";
+        QTest::newRow("voice morph") << "/voice-morph"
+                                     << "VoiceMorphScreenView.qml";
+        QTest::newRow("settings") << "/settings"
+                                  << "SettingsScreenView.qml";
     }
-    void everyRouteHasAScreen()
-    {
+    void everyRouteHasAScreen() {
         QFETCH(QString, path);
         QFETCH(QString, view);
         const QUrl screen = router.screenFor(path);
@@ -29,14 +32,12 @@ private slots:
         QVERIFY2(QFile::exists(u':' + screen.path()), qPrintable(screen.toString()));
     }
 
-    void homeIsTheInitialLocation()
-    {
+    void homeIsTheInitialLocation() {
         QCOMPARE(router.location(), QStringLiteral("/"));
         QCOMPARE(router.initialScreen(), router.screenFor(QStringLiteral("/")));
     }
 
-    void pushThenBackReturnsHome()
-    {
+    void pushThenBackReturnsHome() {
         QSignalSpy pushed(&router, &AppRouter::pushRequested);
         QSignalSpy popped(&router, &AppRouter::backRequested);
         router.push(QStringLiteral("/tts"));
@@ -48,8 +49,7 @@ private slots:
         QCOMPARE(router.location(), QStringLiteral("/"));
     }
 
-    void neverStacksMoreThanTwoScreens()
-    {
+    void neverStacksMoreThanTwoScreens() {
         QSignalSpy pushed(&router, &AppRouter::pushRequested);
         router.push(QStringLiteral("/stt"));
         router.push(QStringLiteral("/settings"));
@@ -57,8 +57,7 @@ private slots:
         QCOMPARE(router.location(), QStringLiteral("/stt"));
     }
 
-    void unknownPathsAndBackAtHomeDoNothing()
-    {
+    void unknownPathsAndBackAtHomeDoNothing() {
         QSignalSpy pushed(&router, &AppRouter::pushRequested);
         QSignalSpy popped(&router, &AppRouter::backRequested);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No screen")));

@@ -1,8 +1,6 @@
 #include "app_router.h"
-#include "entry.h"
+#include "app_window.h"
 #include "orvalin_app.h"
-#include "plugin_registry.h"
-#include "register_generated_plugins.h"
 #include "scripted_preference_store.h"
 #include "settings_provider.h"
 #include "test_main.h"
@@ -18,40 +16,17 @@ class TestFrame : public QObject {
     Q_OBJECT
 
     std::shared_ptr<ScriptedPreferenceStore> m_store;
-    std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<AppWindow> m_window;
 
-    OrvalinApp *app() {
-        const int typeId = qmlTypeId("Orvalin", 1, 0, "OrvalinApp");
-        return m_view->engine()->singletonInstance<OrvalinApp *>(typeId);
-    }
-    QQuickItem *stack() {
-        return m_view->rootObject()->findChild<QQuickItem *>(QStringLiteral("screenStack"));
-    }
-    int depth() { return stack()->property("depth").toInt(); }
-    QQuickItem *currentScreen() { return stack()->property("currentItem").value<QQuickItem *>(); }
-
-    void startApp() {
-        m_view = std::make_unique<QQuickView>();
-        Orvalin::main(*m_view);
-        QVERIFY2(m_view->status() == QQuickView::Ready,
-                 qPrintable(m_view->errors().value(0).toString()));
-        m_view->resize(400, 800);
-        m_view->show();
-    }
+    OrvalinApp *app() { return m_window->app(); }
+    int depth() { return m_window->depth(); }
+    QQuickItem *currentScreen() { return m_window->currentScreen(); }
+    QColor windowColour() { return m_window->frame()->property("color").value<QColor>(); }
+    void startApp() { m_window = std::make_unique<AppWindow>(m_store); }
 
 private slots:
-    void init() {
-        PluginRegistry::instance().clear();
-        RegisterGeneratedPlugins(PluginRegistry::instance());
-        m_store = std::make_shared<ScriptedPreferenceStore>();
-        PluginRegistry::instance()
-            .registrarFor(QStringLiteral("ScriptedPreferenceStore"))
-            .provide<PreferenceStore>([store = m_store] { return store; });
-    }
-    void cleanup() {
-        AppRouter::instance().back();
-        m_view.reset();
-    }
+    void init() { m_store = std::make_shared<ScriptedPreferenceStore>(); }
+    void cleanup() { m_window.reset(); }
 
     void startsOnHomeWithTheDefaultsBeforeTheLoad() {
         m_store->holdOpen = true;
@@ -59,11 +34,11 @@ private slots:
         startApp();
         QCOMPARE(depth(), 1);
         QCOMPARE(app()->settings()->themeMode(), SettingsProvider::ThemeMode::System);
-        QCOMPARE(m_view->rootObject()->property("color").value<QColor>(), QColor(0xFFF9F9FF));
+        QCOMPARE(windowColour(), QColor(0xFFF9F9FF));
 
         // The stored dark mode arrives with the load and the frame follows it.
         m_store->releaseOpen();
-        QTRY_COMPARE(m_view->rootObject()->property("color").value<QColor>(), QColor(0xFF0F172A));
+        QTRY_COMPARE(windowColour(), QColor(0xFF0F172A));
     }
 
     void homeAndSettingsNeverCreateTheAudioController() {
@@ -100,14 +75,14 @@ private slots:
         app()->settings()->setThemeMode(SettingsProvider::ThemeMode::Dark);
         app()->settings()->setSttUrl(QStringLiteral("http://127.0.0.1:1"));
         QTRY_COMPARE(changed.count(), 2);
-        QTRY_COMPARE(m_view->rootObject()->property("color").value<QColor>(), QColor(0xFF0F172A));
+        QTRY_COMPARE(windowColour(), QColor(0xFF0F172A));
         QCOMPARE(currentScreen(), open.data());
     }
 
     void showMessageReachesTheSnackbar() {
         startApp();
         app()->showMessage(QStringLiteral("Synthesis failed: boom"));
-        auto *snackbar = m_view->rootObject()->findChild<QQuickItem *>(QStringLiteral("snackbar"));
+        auto *snackbar = m_window->item(QStringLiteral("snackbar"));
         QVERIFY(snackbar);
         QTRY_COMPARE(snackbar->property("currentText").toString(),
                      QStringLiteral("Synthesis failed: boom"));

@@ -4,8 +4,7 @@
 #include <QSignalSpy>
 
 namespace {
-QPalette paletteWith(QColor window, QColor text)
-{
+QPalette paletteWith(QColor window, QColor text) {
     QPalette palette;
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
@@ -16,8 +15,7 @@ QPalette paletteWith(QColor window, QColor text)
 class TestSystemAppearance : public QObject {
     Q_OBJECT
 private slots:
-    void followsTheDesktopPaletteWhileRunning()
-    {
+    void followsTheDesktopPaletteWhileRunning() {
         QGuiApplication::setPalette(paletteWith(Qt::white, Qt::black));
         SystemAppearance appearance;
         QSignalSpy changed(&appearance, &SystemAppearance::darkChanged);

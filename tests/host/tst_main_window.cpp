@@ -1,0 +1,57 @@
+#include "main_window.h"
+#include "plugin_registry.h"
+#include "test_main.h"
+
+#include <QProcess>
+#include <QQuickItem>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+// The desktop host: its window holds the application, its services are registered in order,
+// and closing the window ends the program.
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTheApplicationAndRegistersTheServicesInOrder() {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.title(), u"Orvalin"_s);
+        QVERIFY(window.rootObject());
+        QCOMPARE(window.rootObject()->objectName(), u"frame"_s);
+        QVERIFY(window.minimumSize().width() > 0);
+        QCOMPARE(PluginRegistry::instance().pluginKeys(),
+                 (QStringList{u"AudioSessionPlugin"_s, u"SecondaryAudioPlayerPlugin"_s,
+                              u"FileOpenDialogPlugin"_s, u"SecureKeyStoragePlugin"_s,
+                              u"AudioPlayerPlugin"_s, u"MicrophoneRecorderPlugin"_s,
+                              u"PreferenceStorePlugin"_s, u"UrlOpenerPlugin"_s}));
+    }
+
+    void closingTheWindowQuitsWithSuccess() {
+        PluginRegistry::instance().clear();
+        auto *window = new MainWindow;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTimer::singleShot(200, window, &QWindow::close);
+        QCOMPARE(QApplication::exec(), 0);
+        delete window;
+    }
+
+    void theProgramStartsAndKeepsRunning() {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(ORVALIN_APP));
+        QVERIFY(program.waitForStarted());
+        QVERIFY2(!program.waitForFinished(3000), program.readAllStandardError().constData());
+        program.kill();
+        program.waitForFinished();
+        const QByteArray errors = program.readAllStandardError();
+        QVERIFY2(!errors.contains("qrc:/"), errors.constData());
+    }
+};
+
+ORVALIN_TEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

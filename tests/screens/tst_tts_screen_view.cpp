@@ -1,0 +1,160 @@
+#include "api_service.h"
+#include "app_window.h"
+#include "audio_provider.h"
+#include "local_http_server.h"
+#include "orvalin_app.h"
+#include "scripted_preference_store.h"
+#include "settings_provider.h"
+#include "test_main.h"
+#include "wav_files.h"
+
+#include <QFile>
+#include <QQuickItem>
+
+using namespace Qt::StringLiterals;
+
+// The text-to-speech screen as a user sees it: the real frame, the real client against a local
+// service, and real playback on the machine's default output.
+class TestTtsScreenView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LocalHttpServer> m_server;
+    std::unique_ptr<AppWindow> m_window;
+    QByteArray m_tone;
+
+    QQuickItem *item(const QString &name) { return m_window->item(name); }
+    QString text(const QString &name) { return item(name)->property("text").toString(); }
+    AudioProvider *audio() { return m_window->app()->audio(); }
+
+    void type(const QString &text) {
+        auto *area = item(u"ttsInput"_s)->property("textArea").value<QQuickItem *>();
+        area->forceActiveFocus();
+        for (const QChar character : text)
+            QTest::keyClick(&m_window->view(), character.toLatin1());
+    }
+    void generate() { AppWindow::click(item(u"generateButton"_s)); }
+
+private slots:
+    void initTestCase() {
+        const QString path = writeToneWav(QDir::temp().filePath(u"orvalin-tone.wav"_s), 1500);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_tone = file.readAll();
+    }
+    void init() {
+        m_server = std::make_unique<LocalHttpServer>();
+        m_server->answer("/api/voices",
+                         ScriptedResponse::json(200, R"({"voices":["nova","echo"]})"));
+        m_server->answer("/api/synthesize", ScriptedResponse::text(200, m_tone, "audio/wav"));
+        m_window = std::make_unique<AppWindow>(std::make_shared<ScriptedPreferenceStore>());
+        QTRY_COMPARE(m_window->app()->settings()->ttsUrl(), SettingsProvider::defaultTtsUrl());
+        ApiService::ttsBaseUrl = m_server->url();
+        QVERIFY(m_window->openScreen(u"/tts"_s));
+    }
+    void cleanup() {
+        if (audio()->isPlaying())
+            QCoro::waitFor(audio()->stop());
+        m_window.reset();
+        m_server.reset();
+    }
+
+    void offersTheServicesVoices() {
+        QTRY_COMPARE(item(u"voiceDropdown"_s)->property("displayText").toString(), u"nova"_s);
+        QCOMPARE(item(u"voiceDropdown"_s)->property("count").toInt(), 2);
+    }
+
+    void emptyTextSendsNothing() {
+        type(u"   "_s);
+        generate();
+        QTest::qWait(100);
+        QCOMPARE(text(u"generateButton"_s), u"Generate Speech"_s);
+        for (const RecordedRequest &request : m_server->requests())
+            QVERIFY(request.path() != "/api/synthesize");
+    }
+
+    void theButtonIsBusyUntilTheAnswerArrives() {
+        m_server->answer("/api/synthesize",
+                         ScriptedResponse::text(200, m_tone, "audio/wav").delayed(600));
+        QVERIFY(!item(u"playbackCard"_s)->isVisible());
+        type(u"Hello there"_s);
+        generate();
+        QTRY_COMPARE(text(u"generateButton"_s), u"Generating…"_s);
+        QVERIFY(!item(u"generateButton"_s)->isEnabled());
+        AppWindow::click(item(u"generateButton"_s));
+        QTRY_COMPARE(text(u"generateButton"_s), u"Generate Speech"_s);
+        QVERIFY(item(u"generateButton"_s)->isEnabled());
+        QVERIFY(item(u"playbackCard"_s)->isVisible());
+        int synthesisRequests = 0;
+        for (const RecordedRequest &request : m_server->requests())
+            synthesisRequests += request.path() == "/api/synthesize";
+        QCOMPARE(synthesisRequests, 1);
+    }
+
+    void aFailureShowsTheServiceErrorWordForWord() {
+        m_server->answer("/api/synthesize",
+                         ScriptedResponse::text(503, "Model is loading", "text/plain"));
+        type(u"Hello"_s);
+        generate();
+        QTRY_COMPARE(item(u"snackbar"_s)->property("currentText").toString(),
+                     u"Synthesis failed: ApiException: TTS failed (503)\nModel is loading"_s);
+        QCOMPARE(text(u"generateButton"_s), u"Generate Speech"_s);
+        QVERIFY(!item(u"playbackCard"_s)->isVisible());
+    }
+
+    void theSpeedSliderStoresTheStopItLandsOn() {
+        QQuickItem *slider = item(u"speedSlider"_s);
+        QCOMPARE(text(u"speedLabel"_s), u"1.0x"_s);
+        const QPointF end = slider->mapToScene(QPointF(slider->width() - 2, slider->height() / 2));
+        QTest::mouseClick(&m_window->view(), Qt::LeftButton, {}, end.toPoint());
+        QTRY_COMPARE(text(u"speedLabel"_s), u"2.0x"_s);
+        QCOMPARE(m_window->app()->settings()->ttsSpeed(), 2.0);
+    }
+
+    void typedTextSurvivesSettingChanges() {
+        type(u"Keep me"_s);
+        QPointer<QQuickItem> screen = m_window->currentScreen();
+        SettingsProvider *settings = m_window->app()->settings();
+        settings->setThemeMode(SettingsProvider::ThemeMode::Dark);
+        settings->setTtsSpeed(1.5);
+        QTRY_COMPARE(text(u"speedLabel"_s), u"1.5x"_s);
+        QCOMPARE(m_window->currentScreen(), screen.data());
+        QCOMPARE(item(u"ttsInput"_s)->property("text").toString(), u"Keep me"_s);
+    }
+
+    void playsPausesRestartsStopsAndSeeks() {
+        type(u"Hello"_s);
+        generate();
+        QTRY_VERIFY(item(u"playbackCard"_s)->isVisible());
+
+        AppWindow::click(item(u"playPauseButton"_s));
+        QTRY_VERIFY(audio()->isPlaying());
+        QTRY_VERIFY(item(u"seekBar"_s)->isVisible());
+        QCOMPARE(text(u"durationLabel"_s), u"00:01"_s);
+        QTRY_VERIFY(audio()->position() > 300'000);
+
+        AppWindow::click(item(u"playPauseButton"_s));
+        QTRY_VERIFY(!audio()->isPlaying());
+        const qint64 pausedAt = audio()->position();
+        QVERIFY(pausedAt > 300'000);
+
+        // Play after a pause starts the file again from its beginning.
+        AppWindow::click(item(u"playPauseButton"_s));
+        QTRY_VERIFY(audio()->isPlaying());
+        QTRY_VERIFY(audio()->position() < pausedAt);
+
+        AppWindow::click(item(u"stopButton"_s));
+        QTRY_VERIFY(!audio()->isPlaying());
+        QTRY_COMPARE(audio()->position(), qint64(0));
+        QCOMPARE(audio()->duration() / 100'000, qint64(15));
+        QCOMPARE(text(u"positionLabel"_s), u"00:00"_s);
+
+        // A click in the middle of the bar seeks to whole milliseconds half way.
+        QQuickItem *bar = item(u"seekBar"_s);
+        AppWindow::click(bar);
+        QTRY_VERIFY(audio()->position() > 500'000 && audio()->position() < 1'000'000);
+        QCOMPARE(audio()->position() % 1000, qint64(0));
+    }
+};
+
+ORVALIN_TEST_MAIN(TestTtsScreenView)
+#include "tst_tts_screen_view.moc"

@@ -1,0 +1,70 @@
+#include "app_window.h"
+
+#include "app_router.h"
+#include "entry.h"
+#include "orvalin_app.h"
+#include "plugin_registry.h"
+#include "preference_store.h"
+#include "register_generated_plugins.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTest>
+
+AppWindow::AppWindow(std::shared_ptr<PreferenceStore> preferences) {
+    auto &registry = PluginRegistry::instance();
+    registry.clear();
+    RegisterGeneratedPlugins(registry);
+    registry.registrarFor(QStringLiteral("TestPreferenceStore"))
+        .provide<PreferenceStore>([preferences] { return preferences; });
+
+    m_view = std::make_unique<QQuickView>();
+    m_view->resize(420, 900);
+    Orvalin::main(*m_view);
+    if (m_view->status() != QQuickView::Ready)
+        qFatal("The application did not load: %s",
+               qPrintable(m_view->errors().value(0).toString()));
+    m_view->show();
+    if (!QTest::qWaitForWindowExposed(m_view.get()))
+        qFatal("The application window was never shown");
+}
+
+AppWindow::~AppWindow() {
+    // The router outlives the window; the next window starts at home again.
+    AppRouter::instance().back();
+}
+
+QQuickItem *AppWindow::frame() const {
+    return m_view->rootObject();
+}
+
+OrvalinApp *AppWindow::app() const {
+    const int typeId = qmlTypeId("Orvalin", 1, 0, "OrvalinApp");
+    return m_view->engine()->singletonInstance<OrvalinApp *>(typeId);
+}
+
+QQuickItem *AppWindow::item(const QString &objectName) const {
+    return frame()->findChild<QQuickItem *>(objectName);
+}
+
+QQuickItem *AppWindow::currentScreen() const {
+    return item(QStringLiteral("screenStack"))->property("currentItem").value<QQuickItem *>();
+}
+
+int AppWindow::depth() const {
+    return item(QStringLiteral("screenStack"))->property("depth").toInt();
+}
+
+void AppWindow::click(QQuickItem *item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+bool AppWindow::openScreen(const QString &path) {
+    AppRouter::instance().push(path);
+    // The stack ignores input while a screen slides in.
+    return QTest::qWaitFor([this] {
+        QQuickItem *stack = item(QStringLiteral("screenStack"));
+        return depth() == 2 && !stack->property("busy").toBool();
+    });
+}

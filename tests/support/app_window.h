@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QQuickView>
+#include <QString>
+#include <memory>
+
+class OrvalinApp;
+class PreferenceStore;
+class QQuickItem;
+
+// The whole application in a real Qt Quick view, started the way the host starts it, for tests
+// that look at and click what a user sees. The host's services are registered, except that the
+// preference store is the one the test gives.
+class AppWindow {
+public:
+    explicit AppWindow(std::shared_ptr<PreferenceStore> preferences);
+    ~AppWindow();
+
+    QQuickView &view() { return *m_view; }
+    QQuickItem *frame() const;
+    OrvalinApp *app() const;
+
+    // The first item with that object name in the window, or null.
+    QQuickItem *item(const QString &objectName) const;
+    // The screen on top of the stack and the stack's depth.
+    QQuickItem *currentScreen() const;
+    int depth() const;
+
+    // Pushes the route and waits until its screen has settled on top; false if it never does.
+    bool openScreen(const QString &path);
+
+    // A left click in the middle of the item, as a user would.
+    static void click(QQuickItem *item);
+
+private:
+    std::unique_ptr<QQuickView> m_view;
+};
