@@ -50,7 +50,9 @@ FieldFrame {
 
             StyledText {
                 width: parent.width
-                visible: area.activeFocus && area.length === 0 && area.preeditText.length === 0
+                // Without a label the hint is the only clue to the field's purpose: always shown.
+                visible: (area.activeFocus || root.label === "") && area.length === 0
+                         && area.preeditText.length === 0
                 text: root.hint
                 typeStyle: Theme.text.bodyLarge
                 color: Theme.colors.onSurfaceVariant
