@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Templates as T
 import Orvalin
 
-// A one-line text field in the theme's field look, with a floating label and a hint shown only
-// while the field is focused and empty.
+// A one-line text field in the theme's field look, with a floating label and a hint shown while
+// the field is empty and focused (always, when it has no label).
 T.TextField {
     id: root
 
@@ -32,7 +32,9 @@ T.TextField {
         y: root.topPadding
         width: root.width - root.leftPadding - root.rightPadding
         height: root.height - root.topPadding - root.bottomPadding
-        visible: root.activeFocus && root.length === 0 && root.preeditText.length === 0
+        // Without a label the hint is the only clue to the field's purpose: always shown.
+        visible: (root.activeFocus || root.label === "") && root.length === 0
+                 && root.preeditText.length === 0
         text: root.hint
         typeStyle: Theme.text.bodyLarge
         color: Theme.colors.onSurfaceVariant
