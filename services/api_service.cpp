@@ -11,7 +11,6 @@
 #include "synthesis_body.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -33,14 +32,6 @@ QString answerText(const HttpAnswer &answer) {
 qint64 millisecondStamp() {
     using namespace std::chrono;
     return floor<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-// Written through a temporary file in the same folder that only replaces the target once every
-// byte is on disk, so a failed write (disk full, no permission) leaves no truncated file behind.
-void writeWholeFile(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw PlatformError(u"Cannot write %1: %2"_s.arg(path, file.errorString()));
 }
 
 QCoro::Task<bool> probeHealth(QString baseUrl) {
@@ -84,13 +75,16 @@ QCoro::Task<QString> requestSpeech(QString baseUrl, QString text, QString voice,
     body->setData(synthesisBody(text, voice, speed));
     body->open(QIODevice::ReadOnly);
     const RequestHeader contentType{"Content-Type", "application/json"};
-    const HttpAnswer answer = co_await httpPost(url, contentType, std::move(body));
+    // Found once the 200 answer begins, so that its body can go straight to disk.
+    std::function<QString()> target = []() -> QString {
+        const QString directory = documentsDirectory();
+        return directory + u"/tts_"_s + QString::number(millisecondStamp()) + u".wav"_s;
+    };
+    const HttpAnswer answer =
+        co_await httpPostSavingOk(url, contentType, std::move(body), std::move(target));
     if (answer.status != 200)
         throwApiException(u"TTS"_s, answer);
-    const QString directory = documentsDirectory();
-    const QString path = directory + u"/tts_"_s + QString::number(millisecondStamp()) + u".wav"_s;
-    writeWholeFile(path, answer.body);
-    co_return path;
+    co_return answer.savedPath;
 }
 
 } // namespace

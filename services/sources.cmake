@@ -1,9 +1,11 @@
 list(APPEND APP_SOURCES
+    services/answer_file.cpp services/answer_file.h
     services/api_exception.h
     services/api_service.cpp services/api_service.h
     services/json_shapes.cpp services/json_shapes.h
     services/multipart_body.cpp services/multipart_body.h
     services/multipart_boundary.cpp services/multipart_boundary.h
+    services/own_connection.cpp services/own_connection.h
     services/response_text.cpp services/response_text.h
     services/service_http.cpp services/service_http.h
     services/speed_format.cpp services/speed_format.h

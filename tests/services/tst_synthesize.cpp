@@ -234,6 +234,19 @@ private slots:
         QCOMPARE(documentsEntries(), QStringList());
     }
 
+    void answerCutShortLeavesNoFileBehind() {
+        m_server->answer("/api/synthesize",
+                         ScriptedResponse::truncated(200, randomAudio(2 << 20), 1 << 20));
+        try {
+            waitForTask(ApiService::synthesize(u"hi"_s, u"nova"_s, 1.0));
+            QFAIL("expected a PlatformError");
+        } catch (const ApiException &) {
+            QFAIL("a cut answer is not an ApiException");
+        } catch (const PlatformError &) {
+        }
+        QCOMPARE(documentsEntries(), QStringList());
+    }
+
     void unusableDocumentsDirectoryFails_data() {
         QTest::addColumn<QString>("obstacle");
         QTest::newRow("a file in its place") << u"file"_s;
