@@ -19,9 +19,10 @@ QByteArray quotedName(const QString &name) {
     return '"' + escaped.toUtf8() + '"';
 }
 
-bool isPlainAscii(const QString &value) {
-    return !value.isEmpty()
-           && std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() <= 0x7f; });
+// An empty value or one beyond ASCII is marked as UTF-8 text explicitly.
+bool needsTextHeaders(const QString &value) {
+    return value.isEmpty()
+           || std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() > 0x7f; });
 }
 
 QString lastPathComponent(const QString &path) {
@@ -36,14 +37,13 @@ MultipartBody::MultipartBody(const QString &fieldName, const QString &fieldValue
     : m_boundary(boundary)
     , m_file(filePath) {
     if (!m_file.open(QIODevice::ReadOnly))
-        throw PlatformError(
-            u"Cannot read the audio file %1: %2"_s.arg(filePath, m_file.errorString()));
+        throw PlatformError(u"Cannot read %1: %2"_s.arg(filePath, m_file.errorString()));
     m_fileSize = m_file.size();
 
     const QByteArray crlf = "\r\n";
     m_head = "--" + boundary + crlf
              + "content-disposition: form-data; name=" + quotedName(fieldName) + crlf;
-    if (!isPlainAscii(fieldValue))
+    if (needsTextHeaders(fieldValue))
         m_head += "content-type: text/plain; charset=utf-8" + crlf
                   + "content-transfer-encoding: binary" + crlf;
     m_head += crlf + fieldValue.toUtf8() + crlf;

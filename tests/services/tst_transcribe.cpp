@@ -171,6 +171,16 @@ private slots:
         QCOMPARE(m_server->acceptedConnections(), 0);
     }
 
+    void fileThatShrinksWhileSendingFails() {
+        const QString path = writeAudio(u"shrinking.wav"_s, QByteArray(4 << 20, 'x'));
+        auto running = ApiService::transcribe(path, u"en"_s);
+        // The size has been taken and announced; the file now loses most of its bytes.
+        QVERIFY(QFile::resize(path, 1000));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, waitForTask(std::move(running)));
+        for (const RecordedRequest &request : m_server->requests())
+            QCOMPARE(request.header("content-length").toLongLong(), request.body.size());
+    }
+
     void transcriptFromAnswer_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("transcript");
