@@ -34,6 +34,10 @@ QString AnswerFile::finish(QNetworkReply *reply) {
     take(reply);
     if (m_failure)
         std::rethrow_exception(m_failure);
+    if (bodyCutOff(reply, m_saved)) {
+        m_file.reset();
+        return {};
+    }
     if (!m_file->commit())
         throw PlatformError(
             u"Cannot write %1: %2"_s.arg(m_file->fileName(), m_file->errorString()));
@@ -63,6 +67,7 @@ void AnswerFile::take(QNetworkReply *reply) {
         const qint64 read = reply->read(m_buffer.data(), m_buffer.size());
         if (read <= 0)
             return;
+        m_saved += read;
         if (m_file->write(m_buffer.constData(), read) != read) {
             fail(reply, std::make_exception_ptr(PlatformError(u"Cannot write %1: %2"_s.arg(
                             m_file->fileName(), m_file->errorString()))));

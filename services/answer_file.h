@@ -12,9 +12,9 @@ class QNetworkReply;
 
 // Saves the body of a 200 answer to a file while it arrives instead of holding it in memory. The
 // file is opened once the answer's status is known, written through one reused buffer, and put
-// in place (replacing a file of the same name) only when the whole body is there; until then it
-// is a temporary file in the same folder, so a failed write or an answer cut short leaves nothing
-// behind. Any other answer is left in its reply untouched.
+// in place (replacing a file of the same name) only when the whole body is there, as many bytes
+// as announced; until then it is a temporary file in the same folder, so a failed write or an
+// answer cut short leaves nothing behind. Any other answer is left in its reply untouched.
 class AnswerFile {
 public:
     // `target` names the file; it is asked when a 200 answer begins and may throw.
@@ -26,6 +26,8 @@ public:
     // not a complete 200 answer. Throws the failure to find, open or write the file, which also
     // stopped the reply.
     QString finish(QNetworkReply *reply);
+    // The body bytes that went to the file.
+    qint64 bytesSaved() const { return m_saved; }
 
 private:
     void begin(QNetworkReply *reply);
@@ -35,6 +37,7 @@ private:
     std::function<QString()> m_target;
     std::unique_ptr<QSaveFile> m_file;
     QNetworkReply *m_saving = nullptr;
+    qint64 m_saved = 0;
     std::exception_ptr m_failure;
     QByteArray m_buffer;
     QObject m_connections; // ends the signal connections together with this object

@@ -153,3 +153,13 @@ std::optional<int> completeStatus(QNetworkReply *reply) {
         return std::nullopt;
     return status.toInt();
 }
+
+bool bodyCutOff(QNetworkReply *reply, qint64 bodyBytes) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (status == 204 || status == 304 || (!encoding.isEmpty() && encoding != "identity"))
+        return false;
+    bool known = false;
+    const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&known);
+    return known && bodyBytes < announced;
+}

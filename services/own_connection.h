@@ -59,3 +59,9 @@ private:
 // The status of a reply that carries a complete answer; nothing when the answer is missing or
 // incomplete (no connection, aborted, cut off).
 std::optional<int> completeStatus(QNetworkReply *reply);
+
+// Whether a finished reply got fewer body bytes than its Content-Length announced. The HTTP
+// client sometimes takes a connection closed early for the end of the body and reports no error,
+// so whoever consumed the body counts it and asks here. A content-encoded body cannot be checked
+// this way, as the announced length is that of the encoded bytes.
+bool bodyCutOff(QNetworkReply *reply, qint64 bodyBytes);

@@ -10,11 +10,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-HttpAnswer completeAnswer(QNetworkReply *reply) {
+PlatformError cutOff(QNetworkReply *reply) {
+    return PlatformError(u"The answer from %1 was cut off"_s.arg(reply->url().toString()));
+}
+
+HttpAnswer completeAnswer(QNetworkReply *reply, qint64 bodyBytesElsewhere = 0) {
     const std::optional<int> status = completeStatus(reply);
     if (!status)
         throw PlatformError(reply->errorString());
-    return {*status, reply->rawHeader("Content-Type"), reply->readAll(), {}};
+    HttpAnswer answer{*status, reply->rawHeader("Content-Type"), reply->readAll(), {}};
+    if (bodyCutOff(reply, bodyBytesElsewhere + answer.body.size()))
+        throw cutOff(reply);
+    return answer;
 }
 
 } // namespace
@@ -56,7 +63,7 @@ QCoro::Task<HttpAnswer> httpPostSavingOk(QUrl url, RequestHeader contentType,
     };
     QNetworkReply *reply = co_await connection.send(std::move(outgoing), std::move(watch));
     const QString saved = file.finish(reply);
-    HttpAnswer answer = completeAnswer(reply);
+    HttpAnswer answer = completeAnswer(reply, file.bytesSaved());
     answer.savedPath = saved;
     co_return answer;
 }
@@ -71,13 +78,18 @@ QCoro::Task<bool> answersOkWithin(QUrl url, std::chrono::milliseconds limit) {
     deadline.start(limit);
     try {
         Outgoing outgoing{Outgoing::Method::Get, url, {}, nullptr};
-        // The body is not needed; dropping it as it arrives keeps a large one out of memory.
-        std::function<void(QNetworkReply *)> watch = [](QNetworkReply *reply) {
-            QObject::connect(reply, &QIODevice::readyRead, reply,
-                             [reply] { reply->skip(reply->bytesAvailable()); });
+        // The body is not needed; dropping it as it arrives keeps a large one out of memory. It is
+        // still counted, as only a complete answer counts.
+        auto dropped = std::make_shared<qint64>(0);
+        std::function<void(QNetworkReply *)> watch = [dropped](QNetworkReply *reply) {
+            *dropped = 0;
+            QObject::connect(reply, &QIODevice::readyRead, reply, [reply, dropped] {
+                *dropped += reply->skip(reply->bytesAvailable());
+            });
         };
         QNetworkReply *reply = co_await connection.send(std::move(outgoing), std::move(watch));
-        co_return completeStatus(reply) == 200;
+        *dropped += reply->skip(reply->bytesAvailable());
+        co_return completeStatus(reply) == 200 && !bodyCutOff(reply, *dropped);
     } catch (const PlatformError &) {
         co_return false;
     }

@@ -118,6 +118,29 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(stalling.openConnections(), 0, 1000);
     }
 
+    // The connection closes after part of the announced body. The HTTP client now and then takes
+    // that for a complete answer, so each operation gets several tries at being fooled.
+    void answersCutShortNeverCount() {
+        const QByteArray voices = R"({"voices":["nova"]})";
+        m_server->answer("/health",
+                         ScriptedResponse::truncated(200, QByteArray(1 << 20, 'x'), 4096));
+        m_server->answer("/api/voices",
+                         ScriptedResponse::truncated(200, voices + QByteArray(1 << 20, ' '), 4096));
+        m_server->answer(
+            "/api/transcribe",
+            ScriptedResponse::truncated(200, transcriptJson + QByteArray(1 << 20, ' '), 4096));
+        m_server->answer("/api/synthesize",
+                         ScriptedResponse::truncated(200, QByteArray(1 << 20, 'w'), 4096));
+        for (int round = 0; round < 10; ++round) {
+            QCOMPARE(waitForTask(ApiService::checkSttHealth()), false);
+            QCOMPARE(waitForTask(ApiService::listVoices()), QStringList{u"default"_s});
+            QCOMPARE(outcomeOf(ApiService::transcribe(audioFile(), u"en"_s)),
+                     Outcome::PlatformError);
+            QCOMPARE(outcomeOf(ApiService::synthesize(u"hi"_s, u"nova"_s, 1.0)),
+                     Outcome::PlatformError);
+        }
+    }
+
     void voicesFromAnswer_data() {
         QTest::addColumn<ScriptedResponse>("response");
         QTest::addColumn<QStringList>("voices");
