@@ -184,6 +184,19 @@ private slots:
         QCOMPARE(documentsEntries(), QStringList{path.mid(documentsPath().size() + 1)});
     }
 
+    void chunkedAnswerIsWrittenDecoded() {
+        const QByteArray first = randomAudio(70000);
+        const QByteArray second = "RIFF tail";
+        const QByteArray framed = QByteArray::number(first.size(), 16) + "\r\n" + first + "\r\n"
+                                  + QByteArray::number(second.size(), 16) + "\r\n" + second
+                                  + "\r\n0\r\n\r\n";
+        m_server->answer("/api/synthesize", ScriptedResponse::text(200, framed, "audio/wav")
+                                                .withHeader("Transfer-Encoding", "chunked"));
+        QFile written(waitForTask(ApiService::synthesize(u"hi"_s, u"nova"_s, 1.0)));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), first + second);
+    }
+
     void otherStatusRaisesApiException_data() {
         QTest::addColumn<ScriptedResponse>("response");
         QTest::addColumn<QString>("text");

@@ -287,7 +287,8 @@ void LocalHttpServer::respond(QTcpSocket *socket, const RecordedRequest &request
                       + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : std::as_const(response.headers))
         head += name + ": " + value + "\r\n";
-    if (!hasHeader(response.headers, "Content-Length"))
+    if (!hasHeader(response.headers, "Content-Length")
+        && !hasHeader(response.headers, "Transfer-Encoding"))
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "\r\n";
 

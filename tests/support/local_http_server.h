@@ -58,7 +58,7 @@ struct ScriptedResponse {
 
     Kind kind = Kind::Answer;
     int status = 200;
-    HeaderList headers; // Content-Length is added unless given here
+    HeaderList headers; // Content-Length is added unless given here, or Transfer-Encoding is
     QByteArray body;
     int delayMs = 0;             // wait this long before answering
     qint64 bytesBeforeClose = 0; // for CloseMidBody and StallMidBody
