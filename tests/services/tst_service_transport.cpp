@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(waitForTask(std::move(stt)), false);
         QCOMPARE(waitForTask(std::move(tts)), false);
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= 4900 && elapsed < 5800, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 4990 && elapsed < 6000, qPrintable(QString::number(elapsed)));
 
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(stalling.requests().size(), 1);

@@ -239,6 +239,11 @@ private slots:
             << u"ApiException: STT failed (201)\n{\"text\":\"x\"}"_s;
         QTest::newRow("204 is not success")
             << 204 << QByteArray() << QByteArray() << u"ApiException: STT failed (204)\n"_s;
+        QTest::newRow("401 without credentials to offer")
+            << 401 << QByteArray("sign in first") << QByteArray("text/plain")
+            << u"ApiException: STT failed (401)\nsign in first"_s;
+        QTest::newRow("unusual status")
+            << 599 << QByteArray("odd") << QByteArray() << u"ApiException: STT failed (599)\nodd"_s;
         QTest::newRow("body decoded by its charset")
             << 422 << QByteArray("langue inconnue: \xc3\xa9")
             << QByteArray("text/plain; charset=utf-8")
