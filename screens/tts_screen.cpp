@@ -4,7 +4,7 @@
 #include "audio_provider.h"
 #include "errors.h"
 #include "settings_provider.h"
-#include "speed_format.h"
+#include "speed_text.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
@@ -44,7 +44,7 @@ QStringList TtsScreen::voiceItems() const {
 }
 
 QString TtsScreen::speedText() const {
-    return m_settings ? speedLabel(m_settings->ttsSpeed()) : QString();
+    return m_settings ? ::speedText(m_settings->ttsSpeed()) : QString();
 }
 
 bool TtsScreen::isPlaying() const {
@@ -148,13 +148,4 @@ QString TtsScreen::formatDuration(qint64 microseconds) {
         return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
     };
     return twoDigits(totalSeconds / 60 % 60) + u':' + twoDigits(totalSeconds % 60);
-}
-
-QString TtsScreen::speedLabel(double speed) {
-    try {
-        return QString::fromLatin1(formatSpeed(speed)) + u'x';
-    } catch (const FormatError &) {
-        // Not a finite number (a hand-edited preference): shown as it is.
-        return QString::number(speed) + u'x';
-    }
 }

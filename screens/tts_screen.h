@@ -72,9 +72,6 @@ public:
 
     // Minutes and seconds of a microsecond span, "mm:ss"; hours are dropped.
     Q_INVOKABLE static QString formatDuration(qint64 microseconds);
-    // The shortest decimal that reads back as the same number, with at least one fraction
-    // digit, then "x": 1 -> "1.0x", 1.25 -> "1.25x".
-    Q_INVOKABLE static QString speedLabel(double speed);
 
 signals:
     void changed();

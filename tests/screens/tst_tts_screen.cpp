@@ -2,6 +2,7 @@
 #include "local_http_server.h"
 #include "preference_store_plugin.h"
 #include "settings_provider.h"
+#include "speed_text.h"
 #include "test_main.h"
 #include "tts_screen.h"
 
@@ -225,7 +226,7 @@ private slots:
     void speedLabels() {
         QFETCH(double, speed);
         QFETCH(QString, label);
-        QCOMPARE(TtsScreen::speedLabel(speed), label);
+        QCOMPARE(speedText(speed), label);
     }
 
     void formatDuration_data() {

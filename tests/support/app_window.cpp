@@ -43,8 +43,20 @@ OrvalinApp *AppWindow::app() const {
     return m_view->engine()->singletonInstance<OrvalinApp *>(typeId);
 }
 
+namespace {
+// Searches the visual tree, which also holds the items a Repeater or a view creates.
+QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    return nullptr;
+}
+} // namespace
+
 QQuickItem *AppWindow::item(const QString &objectName) const {
-    return frame()->findChild<QQuickItem *>(objectName);
+    return findItem(frame(), objectName);
 }
 
 QQuickItem *AppWindow::currentScreen() const {
@@ -60,11 +72,28 @@ void AppWindow::click(QQuickItem *item) {
     QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
 }
 
+bool AppWindow::settled(int expectedDepth) {
+    // The stack ignores input while a screen slides in or out.
+    return QTest::qWaitFor([this, expectedDepth] {
+        return depth() == expectedDepth
+               && !item(QStringLiteral("screenStack"))->property("busy").toBool();
+    });
+}
+
 bool AppWindow::openScreen(const QString &path) {
     AppRouter::instance().push(path);
-    // The stack ignores input while a screen slides in.
-    return QTest::qWaitFor([this] {
-        QQuickItem *stack = item(QStringLiteral("screenStack"));
-        return depth() == 2 && !stack->property("busy").toBool();
-    });
+    return settled(2);
+}
+
+bool AppWindow::back() {
+    AppRouter::instance().back();
+    return settled(1);
+}
+
+void AppWindow::scrollIntoView(QQuickItem *target) {
+    auto *content = currentScreen()->findChild<QQuickItem *>(QStringLiteral("screenContent"));
+    auto *inner = content->property("contentItem").value<QQuickItem *>();
+    const qreal top = target->mapToItem(inner, QPointF(0, 0)).y();
+    const qreal bottom = content->property("contentHeight").toReal() - content->height();
+    content->setProperty("contentY", std::clamp(top - 16, qreal(0), std::max(bottom, qreal(0))));
 }

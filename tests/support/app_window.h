@@ -29,9 +29,16 @@ public:
     // Pushes the route and waits until its screen has settled on top; false if it never does.
     bool openScreen(const QString &path);
 
+    // Returns to the home screen and waits until it has settled; false if it never does.
+    bool back();
+    // Scrolls the current screen so that the item is in view.
+    void scrollIntoView(QQuickItem *item);
+
     // A left click in the middle of the item, as a user would.
     static void click(QQuickItem *item);
 
 private:
+    bool settled(int expectedDepth);
+
     std::unique_ptr<QQuickView> m_view;
 };

@@ -1,0 +1,72 @@
+import QtQuick
+import Orvalin
+
+// One row of the About card: an icon, a title and an optional subtitle; clickable when it has
+// an action.
+Item {
+    id: root
+
+    property string iconName
+    property string title
+    property string subtitle
+    property bool clickable: false
+
+    signal clicked()
+
+    implicitHeight: Math.max(56, texts.implicitHeight + 16)
+    Accessible.role: clickable ? Accessible.Link : Accessible.StaticText
+    Accessible.name: title
+
+    StateLayer {
+        visible: root.clickable
+        radius: 12
+        hovered: tap.hovered
+        pressed: tap.pressed
+    }
+
+    Icon {
+        id: icon
+
+        anchors.left: parent.left
+        anchors.leftMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        name: root.iconName
+        color: Theme.colors.primary
+    }
+
+    Column {
+        id: texts
+
+        anchors.left: icon.right
+        anchors.leftMargin: 16
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+
+        StyledText {
+            width: parent.width
+            text: root.title
+            typeStyle: Theme.text.bodyLarge
+            color: Theme.colors.onSurface
+        }
+        StyledText {
+            width: parent.width
+            visible: root.subtitle !== ""
+            text: root.subtitle
+            typeStyle: Theme.text.bodyMedium
+            color: Theme.colors.onSurfaceVariant
+            elide: Text.ElideRight
+        }
+    }
+
+    MouseArea {
+        id: tap
+
+        property bool hovered: containsMouse
+
+        anchors.fill: parent
+        enabled: root.clickable
+        hoverEnabled: true
+        cursorShape: root.clickable ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: root.clicked()
+    }
+}

@@ -1,0 +1,113 @@
+#include "settings_screen.h"
+
+#include "build_config.h"
+#include "errors.h"
+#include "plugin_registry.h"
+#include "speed_text.h"
+#include "url_opener.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSettingsScreen, "orvalin.screens")
+
+namespace {
+struct Language {
+    const char *label;
+    const char *code;
+};
+
+constexpr Language languages[] = {
+    {"English", "en"},  {"Spanish", "es"}, {"French", "fr"}, {"German", "de"}, {"Chinese", "zh"},
+    {"Japanese", "ja"}, {"Korean", "ko"},  {"Arabic", "ar"}, {"Urdu", "ur"},   {"Hindi", "hi"},
+};
+} // namespace
+
+SettingsScreen::SettingsScreen(QObject *parent)
+    : QObject(parent) {
+}
+
+void SettingsScreen::setSettings(SettingsProvider *settings) {
+    if (m_settings == settings)
+        return;
+    if (m_settings)
+        disconnect(m_settings, nullptr, this, nullptr);
+    m_settings = settings;
+    if (m_settings)
+        connect(m_settings, &SettingsProvider::changed, this, &SettingsScreen::changed);
+    emit changed();
+}
+
+QStringList SettingsScreen::languageLabels() {
+    QStringList labels;
+    for (const Language &language : languages)
+        labels.append(QString::fromLatin1(language.label));
+    return labels;
+}
+
+QStringList SettingsScreen::languageCodes() {
+    QStringList codes;
+    for (const Language &language : languages)
+        codes.append(QString::fromLatin1(language.code));
+    return codes;
+}
+
+int SettingsScreen::languageIndex() const {
+    return m_settings ? int(languageCodes().indexOf(m_settings->language())) : -1;
+}
+
+QString SettingsScreen::languageText() const {
+    const int index = languageIndex();
+    if (index >= 0)
+        return languageLabels().at(index);
+    return m_settings ? m_settings->language() : QString();
+}
+
+QString SettingsScreen::speedText() const {
+    return m_settings ? ::speedText(m_settings->ttsSpeed()) : QString();
+}
+
+QString SettingsScreen::websiteDomain() {
+    return websiteUrl().host();
+}
+
+QString SettingsScreen::versionText() {
+    return u'v' + QString::fromLatin1(BuildConfig::version)
+           + QStringLiteral(" • Built by Halvesta");
+}
+
+QUrl SettingsScreen::websiteUrl() {
+    return QUrl(QString::fromUtf8(BuildConfig::websiteUrl));
+}
+
+QUrl SettingsScreen::privacyPolicyUrl() {
+    return QUrl(QString::fromUtf8(BuildConfig::websiteUrl) + QStringLiteral("/en/privacy"));
+}
+
+void SettingsScreen::chooseThemeMode(SettingsProvider::ThemeMode mode) {
+    if (m_settings && m_settings->themeMode() != mode)
+        m_settings->setThemeMode(mode);
+}
+
+void SettingsScreen::chooseLanguage(int index) {
+    if (m_settings && index >= 0 && index < languageCodes().size())
+        m_settings->setLanguage(languageCodes().at(index));
+}
+
+void SettingsScreen::openWebsite() {
+    openLink(websiteUrl());
+}
+
+void SettingsScreen::openPrivacyPolicy() {
+    openLink(privacyPolicyUrl());
+}
+
+QCoro::Task<> SettingsScreen::openLink(QUrl url) {
+    // Nobody waits for a link: whatever goes wrong is only logged.
+    try {
+        const auto opener = PluginRegistry::instance().create<UrlOpener>();
+        if (!co_await opener->openUrl(url))
+            qCWarning(lcSettingsScreen) << "No application opened" << url.toString();
+    } catch (const std::exception &error) {
+        qCWarning(lcSettingsScreen) << "Opening" << url.toString() << "failed:" << errorText(error);
+    }
+}

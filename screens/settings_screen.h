@@ -1,0 +1,55 @@
+#pragma once
+
+#include "settings_provider.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// The settings screen. It keeps nothing of its own: it shows the settings store's values, calls
+// its setters, and opens the maker's pages.
+class SettingsScreen : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(SettingsProvider *settings READ settings WRITE setSettings NOTIFY changed)
+    Q_PROPERTY(QStringList languageLabels READ languageLabels CONSTANT)
+    Q_PROPERTY(int languageIndex READ languageIndex NOTIFY changed)
+    Q_PROPERTY(QString languageText READ languageText NOTIFY changed)
+    Q_PROPERTY(QString speedText READ speedText NOTIFY changed)
+    Q_PROPERTY(QString websiteDomain READ websiteDomain CONSTANT)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+
+public:
+    explicit SettingsScreen(QObject *parent = nullptr);
+
+    SettingsProvider *settings() const { return m_settings; }
+    void setSettings(SettingsProvider *settings);
+
+    static QStringList languageLabels();
+    static QStringList languageCodes();
+    // The stored language's place in the table, or -1 for a code the table does not hold.
+    int languageIndex() const;
+    // The stored language's label; an unknown code is shown as it is.
+    QString languageText() const;
+    QString speedText() const;
+    static QString websiteDomain();
+    static QString versionText();
+    static QUrl websiteUrl();
+    static QUrl privacyPolicyUrl();
+
+    Q_INVOKABLE void chooseThemeMode(SettingsProvider::ThemeMode mode);
+    Q_INVOKABLE void chooseLanguage(int index);
+    Q_INVOKABLE void openWebsite();
+    Q_INVOKABLE void openPrivacyPolicy();
+
+signals:
+    void changed();
+
+private:
+    static QCoro::Task<> openLink(QUrl url);
+
+    QPointer<SettingsProvider> m_settings;
+};

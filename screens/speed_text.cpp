@@ -1,0 +1,13 @@
+#include "speed_text.h"
+
+#include "errors.h"
+#include "speed_format.h"
+
+QString speedText(double speed) {
+    try {
+        return QString::fromLatin1(formatSpeed(speed)) + u'x';
+    } catch (const FormatError &) {
+        // Not a finite number (a hand-edited preference): shown as it is.
+        return QString::number(speed) + u'x';
+    }
+}

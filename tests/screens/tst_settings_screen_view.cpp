@@ -1,0 +1,145 @@
+#include "api_service.h"
+#include "app_window.h"
+#include "orvalin_app.h"
+#include "plugin_registry.h"
+#include "scripted_preference_store.h"
+#include "settings_provider.h"
+#include "settings_screen.h"
+#include "test_main.h"
+#include "url_opener.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class RecordingUrlOpener : public UrlOpener {
+public:
+    QList<QUrl> opened;
+    QCoro::Task<bool> openUrl(const QUrl &url) override {
+        opened.append(url);
+        co_return true;
+    }
+};
+} // namespace
+
+// The settings screen as a user sees it, over a preference store the test controls.
+class TestSettingsScreenView : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<ScriptedPreferenceStore> m_store;
+    std::unique_ptr<AppWindow> m_window;
+
+    QQuickItem *item(const QString &name) { return m_window->item(name); }
+    SettingsProvider *settings() { return m_window->app()->settings(); }
+    void open() {
+        m_window = std::make_unique<AppWindow>(m_store);
+        QVERIFY(m_window->openScreen(u"/settings"_s));
+    }
+    void typeInto(const QString &field, const QString &text) {
+        item(field)->forceActiveFocus();
+        for (const QChar character : text)
+            QTest::keyClick(&m_window->view(), character.toLatin1());
+    }
+
+private slots:
+    void init() { m_store = std::make_shared<ScriptedPreferenceStore>(); }
+    void cleanup() { m_window.reset(); }
+
+    void typingStoresEveryIntermediateUrl() {
+        m_store->values.insert(u"sttUrl"_s, QString());
+        open();
+        QTRY_COMPARE(m_store->opens, 1);
+        QSignalSpy changed(settings(), &SettingsProvider::changed);
+        QStringList stored;
+        connect(settings(), &SettingsProvider::changed, this,
+                [&] { stored.append(m_store->values.value(u"sttUrl"_s).toString()); });
+        typeInto(u"sttUrlField"_s, u"abc"_s);
+        QTRY_COMPARE(changed.count(), 3);
+        QCOMPARE(stored, (QStringList{u"a"_s, u"ab"_s, u"abc"_s}));
+        QCOMPARE(ApiService::sttBaseUrl, u"abc"_s);
+
+        // Clearing the field stores the empty text at once.
+        QTest::keyClick(&m_window->view(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&m_window->view(), Qt::Key_Backspace);
+        QCOMPARE(ApiService::sttBaseUrl, QString());
+        QTRY_COMPARE(m_store->values.value(u"sttUrl"_s).toString(), QString());
+    }
+
+    void fieldsKeepTheirTextWhenTheStoreLoadsLate() {
+        m_store->holdOpen = true;
+        m_store->values.insert(u"ttsUrl"_s, u"http://stored"_s);
+        m_store->values.insert(u"themeMode"_s, 2);
+        m_store->values.insert(u"language"_s, u"de"_s);
+        m_store->values.insert(u"ttsSpeed"_s, 1.75);
+        open();
+        QCOMPARE(item(u"ttsUrlField"_s)->property("text").toString(),
+                 SettingsProvider::defaultTtsUrl());
+        m_store->releaseOpen();
+        QTRY_VERIFY(item(u"themeDark"_s)->property("checked").toBool());
+        QCOMPARE(item(u"ttsUrlField"_s)->property("text").toString(),
+                 SettingsProvider::defaultTtsUrl());
+        QCOMPARE(item(u"languageDropdown"_s)->property("displayText").toString(), u"German"_s);
+        QCOMPARE(item(u"defaultSpeedText"_s)->property("text").toString(), u"1.75x"_s);
+    }
+
+    void reopeningShowsTheLastTypedUrl() {
+        open();
+        typeInto(u"ttsUrlField"_s, u"/v2"_s);
+        const QString typed = SettingsProvider::defaultTtsUrl() + u"/v2";
+        QTRY_COMPARE(m_store->values.value(u"ttsUrl"_s).toString(), typed);
+        m_window->back();
+        QVERIFY(m_window->openScreen(u"/settings"_s));
+        QCOMPARE(item(u"ttsUrlField"_s)->property("text").toString(), typed);
+    }
+
+    void choosingAThemeWritesOnlyAChange() {
+        open();
+        QTRY_COMPARE(m_store->opens, 1);
+        QVERIFY(item(u"themeSystem"_s)->property("checked").toBool());
+        AppWindow::click(item(u"themeSystem"_s));
+        QTest::qWait(50);
+        QCOMPARE(m_store->completedWrites, 0);
+        AppWindow::click(item(u"themeDark"_s));
+        QTRY_COMPARE(m_store->values.value(u"themeMode"_s).toInt(), 2);
+        QVERIFY(item(u"themeDark"_s)->property("checked").toBool());
+        QVERIFY(!item(u"themeSystem"_s)->property("checked").toBool());
+        QTRY_COMPARE(m_window->frame()->property("color").value<QColor>(), QColor(0xFF0F172A));
+    }
+
+    void anUnknownLanguageCodeIsShownAsItIs() {
+        m_store->values.insert(u"language"_s, u"pt-BR"_s);
+        open();
+        QTRY_COMPARE(item(u"languageDropdown"_s)->property("displayText").toString(), u"pt-BR"_s);
+        QCOMPARE(item(u"languageDropdown"_s)->property("currentIndex").toInt(), -1);
+    }
+
+    void theSliderStoresStops() {
+        open();
+        QQuickItem *slider = item(u"defaultSpeedSlider"_s);
+        const QPointF end = slider->mapToScene(QPointF(slider->width() - 2, slider->height() / 2));
+        QTest::mouseClick(&m_window->view(), Qt::LeftButton, {}, end.toPoint());
+        QTRY_COMPARE(item(u"defaultSpeedText"_s)->property("text").toString(), u"2.0x"_s);
+        QCOMPARE(m_store->values.value(u"ttsSpeed"_s).toDouble(), 2.0);
+    }
+
+    void aboutRowsOpenTheMakersPages() {
+        open();
+        auto opener = std::make_shared<RecordingUrlOpener>();
+        PluginRegistry::instance()
+            .registrarFor(u"RecordingUrlOpener"_s)
+            .provide<UrlOpener>([opener] { return opener; });
+        QQuickItem *privacy = item(u"privacyRow"_s);
+        m_window->scrollIntoView(privacy);
+        AppWindow::click(item(u"websiteRow"_s));
+        AppWindow::click(privacy);
+        QTRY_COMPARE(opener->opened.size(), 2);
+        QCOMPARE(opener->opened.at(0), SettingsScreen::websiteUrl());
+        QCOMPARE(opener->opened.at(1).toString(),
+                 SettingsScreen::websiteUrl().toString() + u"/en/privacy");
+    }
+};
+
+ORVALIN_TEST_MAIN(TestSettingsScreenView)
+#include "tst_settings_screen_view.moc"
