@@ -1,8 +1,162 @@
 import QtQuick
+import QtQuick.Layouts
 import Orvalin
 
 ScreenScaffold {
-    readonly property AudioProvider audio: OrvalinApp.audio
+    id: root
 
     title: "Speech to Text"
+
+    SttScreen {
+        id: screen
+
+        settings: OrvalinApp.settings
+        audio: OrvalinApp.audio
+        onTransientMessage: text => OrvalinApp.showMessage(text)
+    }
+
+    Card {
+        objectName: "recordCard"
+        width: parent.width
+
+        Column {
+            width: parent.width
+            spacing: 16
+
+            Icon {
+                objectName: "recordIcon"
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: screen.isRecording ? "mic" : "mic_none"
+                size: 64
+                color: screen.isRecording ? Theme.palette.red : Theme.colors.primary
+            }
+            StyledText {
+                objectName: "recordPrompt"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: screen.isRecording ? "Recording… Tap to stop & transcribe" : "Tap to record"
+                typeStyle: Theme.text.bodyLarge
+                color: Theme.colors.onSurfaceVariant
+            }
+            FilledButton {
+                objectName: "recordButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                iconName: screen.isRecording ? "stop" : "mic"
+                text: screen.isRecording ? "Stop & Transcribe" : "Start Recording"
+                enabled: !screen.isTranscribing
+                onClicked: screen.requestRecordAndTranscribe()
+            }
+        }
+    }
+
+    RowLayout {
+        width: parent.width
+        spacing: 16
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.colors.outlineVariant
+        }
+        StyledText {
+            text: "OR"
+            typeStyle: Theme.text.bodySmall
+            color: Theme.colors.onSurfaceVariant
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.colors.outlineVariant
+        }
+    }
+
+    Card {
+        objectName: "uploadCard"
+        width: parent.width
+
+        Column {
+            width: parent.width
+            spacing: 12
+
+            OutlinedButton {
+                objectName: "uploadButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                iconName: "upload_file"
+                text: "Upload Audio File"
+                enabled: !screen.isTranscribing
+                onClicked: screen.requestPickFile()
+            }
+            StyledText {
+                objectName: "selectedFileName"
+                width: parent.width
+                visible: screen.selectedFile !== ""
+                horizontalAlignment: Text.AlignHCenter
+                text: screen.selectedFileName
+                typeStyle: Theme.text.bodySmall
+                color: Theme.colors.onSurfaceVariant
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            FilledButton {
+                objectName: "transcribeButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: screen.selectedFile !== ""
+                text: "Transcribe"
+                enabled: !screen.isTranscribing
+                onClicked: screen.requestTranscribeSelectedFile()
+            }
+        }
+    }
+
+    Column {
+        objectName: "busyBlock"
+        width: parent.width
+        visible: screen.isTranscribing
+        spacing: 12
+
+        Spinner {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: screen.isTranscribing
+        }
+        StyledText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Transcribing…"
+            typeStyle: Theme.text.bodyMedium
+            color: Theme.colors.onSurfaceVariant
+        }
+    }
+
+    Card {
+        objectName: "resultCard"
+        width: parent.width
+        visible: !screen.isTranscribing && screen.transcription !== ""
+
+        Column {
+            width: parent.width
+            spacing: 8
+
+            RowLayout {
+                width: parent.width
+
+                SectionTitle {
+                    title: "Transcription"
+                    Layout.fillWidth: true
+                    bottomPadding: 0
+                }
+                IconButton {
+                    objectName: "copyButton"
+                    iconName: "content_copy"
+                    iconSize: 18
+                    tooltip: "Copy"
+                    onClicked: screen.copyTranscription()
+                }
+            }
+            SelectableText {
+                objectName: "transcriptText"
+                width: parent.width
+                text: screen.transcription
+            }
+        }
+    }
 }

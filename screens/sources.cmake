@@ -1,7 +1,11 @@
 list(APPEND APP_SOURCES
+    screens/audio_file_choice.cpp screens/audio_file_choice.h
+    screens/file_name.cpp screens/file_name.h
     screens/home_screen.cpp screens/home_screen.h
+    screens/microphone_start.cpp screens/microphone_start.h
     screens/settings_screen.cpp screens/settings_screen.h
     screens/speed_text.cpp screens/speed_text.h
+    screens/stt_screen.cpp screens/stt_screen.h
     screens/tts_screen.cpp screens/tts_screen.h
 )
 list(APPEND APP_QML_FILES
@@ -9,6 +13,7 @@ list(APPEND APP_QML_FILES
     screens/FeatureCard.qml
     screens/HomeScreenView.qml
     screens/ScreenScaffold.qml
+    screens/SelectableText.qml
     screens/SettingsScreenView.qml
     screens/StatusBanner.qml
     screens/SttScreenView.qml

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvalin
+
+// Read-only text in the large body style that the user can select and copy, with the keyboard's
+// copy command or the right-click menu.
+TextEdit {
+    id: root
+
+    readOnly: true
+    selectByMouse: true
+    selectByKeyboard: true
+    persistentSelection: true
+    wrapMode: TextEdit.Wrap
+    horizontalAlignment: TextEdit.AlignLeft
+    color: Theme.colors.onSurface
+    selectionColor: Qt.alpha(Theme.colors.primary, 0.4)
+    selectedTextColor: Theme.colors.onSurface
+    font.family: Theme.text.bodyLarge.family
+    font.pixelSize: Theme.text.bodyLarge.pixelSize
+    font.weight: Theme.text.bodyLarge.weight
+    font.letterSpacing: Theme.text.bodyLarge.letterSpacing
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        cursorShape: Qt.IBeamCursor
+        onClicked: mouse => menu.popup(mouse.x, mouse.y)
+    }
+
+    Menu {
+        id: menu
+
+        objectName: "selectionMenu"
+
+        MenuItem {
+            objectName: "copyMenuItem"
+            text: "Copy"
+            enabled: root.selectedText !== ""
+            onTriggered: root.copy()
+        }
+        MenuItem {
+            objectName: "selectAllMenuItem"
+            text: "Select All"
+            onTriggered: root.selectAll()
+        }
+    }
+}

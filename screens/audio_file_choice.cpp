@@ -1,0 +1,24 @@
+#include "audio_file_choice.h"
+
+#include "errors.h"
+#include "file_open_dialog.h"
+#include "plugin_registry.h"
+
+#include <QLoggingCategory>
+#include <QStringList>
+
+Q_LOGGING_CATEGORY(lcAudioFileChoice, "orvalin.screens")
+
+QCoro::Task<std::optional<QString>> chooseAudioFile() {
+    static const QStringList extensions{QStringLiteral("aac"), QStringLiteral("midi"),
+                                        QStringLiteral("mp3"), QStringLiteral("ogg"),
+                                        QStringLiteral("wav")};
+    try {
+        // Held for the whole wait, so the dialog outlives a screen closed meanwhile.
+        const auto dialog = PluginRegistry::instance().create<FileOpenDialog>();
+        co_return co_await dialog->chooseFile(extensions);
+    } catch (const std::exception &error) {
+        qCWarning(lcAudioFileChoice) << "Choosing an audio file failed:" << errorText(error);
+    }
+    co_return std::nullopt;
+}

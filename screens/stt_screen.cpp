@@ -1,0 +1,120 @@
+#include "stt_screen.h"
+
+#include "api_service.h"
+#include "audio_file_choice.h"
+#include "errors.h"
+#include "file_name.h"
+#include "microphone_start.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSttScreen, "orvalin.screens")
+
+SttScreen::SttScreen(QObject *parent)
+    : QObject(parent) {
+}
+
+void SttScreen::setSettings(SettingsProvider *settings) {
+    if (m_settings == settings)
+        return;
+    // Read once per transcription, never observed.
+    m_settings = settings;
+    emit dependenciesChanged();
+}
+
+void SttScreen::setAudio(AudioProvider *audio) {
+    if (m_audio == audio)
+        return;
+    if (m_audio)
+        disconnect(m_audio, nullptr, this, nullptr);
+    m_audio = audio;
+    if (m_audio)
+        connect(m_audio, &AudioProvider::changed, this, &SttScreen::changed);
+    emit dependenciesChanged();
+    emit changed();
+}
+
+QString SttScreen::selectedFileName() const {
+    return m_selectedFile ? fileName(*m_selectedFile) : QString();
+}
+
+bool SttScreen::isRecording() const {
+    return m_audio && m_audio->state() == RecordingState::recording;
+}
+
+QCoro::Task<> SttScreen::recordAndTranscribe() {
+    if (!m_audio)
+        co_return;
+    QPointer<SttScreen> self(this);
+    QPointer<AudioProvider> audio = m_audio;
+    if (audio->state() != RecordingState::recording) {
+        const bool allowed = co_await startRecordingIfAllowed(audio);
+        if (!allowed && self)
+            emit transientMessage(QStringLiteral("Microphone permission denied"));
+        co_return;
+    }
+
+    std::optional<QString> path;
+    try {
+        path = co_await audio->stopRecording();
+    } catch (const std::exception &error) {
+        qCWarning(lcSttScreen) << "Stopping the recording failed:" << errorText(error);
+        co_return;
+    }
+    if (self && path)
+        co_await transcribeFile(*path);
+}
+
+QCoro::Task<> SttScreen::pickFile() {
+    QPointer<SttScreen> self(this);
+    const std::optional<QString> path = co_await chooseAudioFile();
+    if (!self || !path)
+        co_return;
+    m_selectedFile = path;
+    emit changed();
+}
+
+QCoro::Task<> SttScreen::transcribeFile(QString path) {
+    if (!m_settings)
+        co_return;
+    const QString language = m_settings->language();
+    m_isTranscribing = true;
+    m_transcription.clear();
+    emit changed();
+
+    QPointer<SttScreen> self(this);
+    try {
+        const QString text = co_await ApiService::transcribe(path, language);
+        if (!self)
+            co_return;
+        m_transcription = text;
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        emit transientMessage(QStringLiteral("Transcription failed: ") + errorText(error));
+    }
+    m_isTranscribing = false;
+    emit changed();
+}
+
+void SttScreen::requestRecordAndTranscribe() {
+    if (!m_isTranscribing)
+        recordAndTranscribe();
+}
+
+void SttScreen::requestPickFile() {
+    if (!m_isTranscribing)
+        pickFile();
+}
+
+void SttScreen::requestTranscribeSelectedFile() {
+    if (m_selectedFile && !m_isTranscribing)
+        transcribeFile(*m_selectedFile);
+}
+
+void SttScreen::copyTranscription() const {
+    if (!m_transcription.isEmpty())
+        QGuiApplication::clipboard()->setText(m_transcription);
+}

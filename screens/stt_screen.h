@@ -1,0 +1,66 @@
+#pragma once
+
+#include "audio_provider.h"
+#include "settings_provider.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+// The speech-to-text screen: a recording or a chosen audio file goes to the speech service with
+// the stored language, and the transcript is shown. Recording belongs to the shared audio
+// controller, so a recording started elsewhere shows here and can be stopped here.
+class SttScreen : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(
+        SettingsProvider *settings READ settings WRITE setSettings NOTIFY dependenciesChanged)
+    Q_PROPERTY(AudioProvider *audio READ audio WRITE setAudio NOTIFY dependenciesChanged)
+    Q_PROPERTY(QString transcription READ transcription NOTIFY changed)
+    Q_PROPERTY(bool isTranscribing READ isTranscribing NOTIFY changed)
+    Q_PROPERTY(QString selectedFile READ selectedFileText NOTIFY changed)
+    Q_PROPERTY(QString selectedFileName READ selectedFileName NOTIFY changed)
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY changed)
+
+public:
+    explicit SttScreen(QObject *parent = nullptr);
+
+    SettingsProvider *settings() const { return m_settings; }
+    void setSettings(SettingsProvider *settings);
+    AudioProvider *audio() const { return m_audio; }
+    void setAudio(AudioProvider *audio);
+
+    QString transcription() const { return m_transcription; }
+    bool isTranscribing() const { return m_isTranscribing; }
+    std::optional<QString> selectedFile() const { return m_selectedFile; }
+    QString selectedFileText() const { return m_selectedFile.value_or(QString()); }
+    QString selectedFileName() const;
+    bool isRecording() const;
+
+    // Starts a recording, or stops the running one and transcribes it.
+    QCoro::Task<> recordAndTranscribe();
+    // Lets the user choose the file that "Transcribe" sends; starts nothing.
+    QCoro::Task<> pickFile();
+    QCoro::Task<> transcribeFile(QString path);
+
+    Q_INVOKABLE void requestRecordAndTranscribe();
+    Q_INVOKABLE void requestPickFile();
+    Q_INVOKABLE void requestTranscribeSelectedFile();
+    Q_INVOKABLE void copyTranscription() const;
+
+signals:
+    void changed();
+    void dependenciesChanged();
+    void transientMessage(const QString &text);
+
+private:
+    QPointer<SettingsProvider> m_settings;
+    QPointer<AudioProvider> m_audio;
+
+    QString m_transcription;
+    bool m_isTranscribing = false;
+    std::optional<QString> m_selectedFile;
+};

@@ -1,0 +1,293 @@
+#include "api_service.h"
+#include "app_window.h"
+#include "audio_provider.h"
+#include "file_name.h"
+#include "local_http_server.h"
+#include "orvalin_app.h"
+#include "plugin_registry.h"
+#include "scripted_file_dialog.h"
+#include "scripted_player.h"
+#include "scripted_preference_store.h"
+#include "scripted_recorder.h"
+#include "settings_provider.h"
+#include "stt_screen.h"
+#include "test_main.h"
+#include "wav_files.h"
+
+#include <QClipboard>
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A recorder whose stop answers only after the event loop has run, as a real one does.
+class SlowStopRecorder : public ScriptedRecorder {
+public:
+    QCoro::Task<std::optional<QString>> stop() override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_return co_await ScriptedRecorder::stop();
+    }
+};
+
+QByteArray contentsOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+// The speech-to-text screen in the real frame: real recording from the test machine's null
+// microphone, the real client against a local service, and a scripted file-open dialog.
+class TestSttScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LocalHttpServer> m_server;
+    std::unique_ptr<AppWindow> m_window;
+    std::shared_ptr<ScriptedFileDialog> m_dialog;
+    QTemporaryDir m_files;
+
+    QQuickItem *item(const QString &name) {
+        QQuickItem *found = m_window->item(name);
+        if (!found)
+            qFatal("No item %s", qPrintable(name));
+        return found;
+    }
+    QString text(const QString &name) { return item(name)->property("text").toString(); }
+    bool shown(const QString &name) { return item(name)->isVisible(); }
+    void click(const QString &name) {
+        m_window->scrollIntoView(item(name));
+        AppWindow::click(item(name));
+    }
+    QString snackbarText() { return item(u"snackbar"_s)->property("currentText").toString(); }
+    SettingsProvider *settings() { return m_window->app()->settings(); }
+    QList<RecordedRequest> transcriptions() const {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest &request : m_server->requests())
+            if (request.path() == "/api/transcribe")
+                found.append(request);
+        return found;
+    }
+    QString tone(const QString &name) { return writeToneWav(m_files.filePath(name), 200); }
+    void chooseFile(const QString &path) {
+        m_dialog->answer = path;
+        click(u"uploadButton"_s);
+        QTRY_COMPARE(item(u"selectedFileName"_s)->property("text").toString(), fileName(path));
+    }
+
+private slots:
+    void init() {
+        m_server = std::make_unique<LocalHttpServer>();
+        m_server->answer("/api/transcribe", ScriptedResponse::json(200, R"({"text":"Hello"})"));
+        m_window = std::make_unique<AppWindow>(std::make_shared<ScriptedPreferenceStore>());
+        QTRY_COMPARE(settings()->sttUrl(), SettingsProvider::defaultSttUrl());
+        ApiService::sttBaseUrl = m_server->url();
+        m_dialog = std::make_shared<ScriptedFileDialog>();
+        PluginRegistry::instance()
+            .registrarFor(u"TestFileOpenDialog"_s)
+            .provide<FileOpenDialog>([dialog = m_dialog] { return dialog; });
+    }
+    void cleanup() {
+        m_window.reset();
+        m_server.reset();
+    }
+
+    void firstOpening() {
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        QCOMPARE(text(u"recordPrompt"_s), u"Tap to record"_s);
+        QCOMPARE(text(u"recordButton"_s), u"Start Recording"_s);
+        QCOMPARE(item(u"recordIcon"_s)->property("name").toString(), u"mic_none"_s);
+        QVERIFY(item(u"recordButton"_s)->isEnabled());
+        QVERIFY(item(u"uploadButton"_s)->isEnabled());
+        QVERIFY(!shown(u"selectedFileName"_s));
+        QVERIFY(!shown(u"transcribeButton"_s));
+        QVERIFY(!shown(u"busyBlock"_s));
+        QVERIFY(!shown(u"resultCard"_s));
+    }
+
+    void aRecordingIsSentWithTheStoredLanguage() {
+        settings()->setLanguage(u"fr"_s);
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        m_server->answer("/api/transcribe",
+                         ScriptedResponse::json(200, R"({"text":"Bonjour à tous"})").delayed(400));
+
+        click(u"recordButton"_s);
+        QTRY_COMPARE(text(u"recordButton"_s), u"Stop & Transcribe"_s);
+        QCOMPARE(text(u"recordPrompt"_s), u"Recording… Tap to stop & transcribe"_s);
+        QCOMPARE(item(u"recordIcon"_s)->property("name").toString(), u"mic"_s);
+        QTest::qWait(300);
+
+        click(u"recordButton"_s);
+        QTRY_VERIFY(shown(u"busyBlock"_s));
+        QTRY_COMPARE(text(u"recordPrompt"_s), u"Tap to record"_s);
+        QVERIFY(!item(u"recordButton"_s)->isEnabled());
+        QVERIFY(!item(u"uploadButton"_s)->isEnabled());
+        QVERIFY(!shown(u"resultCard"_s));
+        // A change while the request runs belongs to the next transcription.
+        settings()->setLanguage(u"de"_s);
+
+        QTRY_VERIFY(shown(u"resultCard"_s));
+        QVERIFY(!shown(u"busyBlock"_s));
+        QCOMPARE(text(u"transcriptText"_s), u"Bonjour à tous"_s);
+        QVERIFY(item(u"recordButton"_s)->isEnabled());
+
+        QCOMPARE(transcriptions().size(), 1);
+        const QByteArray body = transcriptions().first().body;
+        QVERIFY(body.contains("name=\"language\"\r\n\r\nfr\r\n"));
+        const qsizetype nameAt = body.indexOf("filename=\"recording_");
+        QVERIFY(nameAt > 0);
+        const QString sentName =
+            QString::fromUtf8(body.mid(nameAt + 10, body.indexOf('"', nameAt + 10) - nameAt - 10));
+        QVERIFY(sentName.endsWith(u".wav"_s));
+
+        // The recording stays in the documents directory, and it is exactly what was sent.
+        const QString recording =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' + sentName;
+        const auto header = readWavHeader(recording);
+        QVERIFY(header);
+        QVERIFY(header->dataSize > 0);
+        QVERIFY(body.contains(contentsOf(recording)));
+
+        click(u"copyButton"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"Bonjour à tous"_s);
+    }
+
+    void refusedPermissionStartsNothing() {
+        auto recorder = std::make_shared<ScriptedRecorder>();
+        recorder->permission = false;
+        QVERIFY(!m_window->app()->hasAudio());
+        PluginRegistry::instance().registrarFor(u"TestRecorder"_s).provide<Recorder>([recorder] {
+            return recorder;
+        });
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+
+        click(u"recordButton"_s);
+        QTRY_COMPARE(snackbarText(), u"Microphone permission denied"_s);
+        QCOMPARE(recorder->calls, QStringList{u"hasPermission"_s});
+        QCOMPARE(text(u"recordPrompt"_s), u"Tap to record"_s);
+        QCOMPARE(text(u"recordButton"_s), u"Start Recording"_s);
+    }
+
+    void aChosenFileIsSentByTranscribe() {
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        m_dialog->answer.reset();
+        click(u"uploadButton"_s);
+        QTRY_COMPARE(m_dialog->requests.size(), 1);
+        QCOMPARE(m_dialog->requests.first(),
+                 (QStringList{u"aac"_s, u"midi"_s, u"mp3"_s, u"ogg"_s, u"wav"_s}));
+        QTest::qWait(50);
+        QVERIFY(!shown(u"selectedFileName"_s));
+
+        const QString path = tone(u"talk.wav"_s);
+        chooseFile(path);
+        QVERIFY(shown(u"transcribeButton"_s));
+        QVERIFY(transcriptions().isEmpty());
+
+        m_server->answer("/api/transcribe",
+                         ScriptedResponse::json(200, R"({"text":"Hello"})").delayed(300));
+        click(u"transcribeButton"_s);
+        QTRY_VERIFY(shown(u"busyBlock"_s));
+        QVERIFY(!item(u"transcribeButton"_s)->isEnabled());
+        QVERIFY(!item(u"uploadButton"_s)->isEnabled());
+        QVERIFY(!item(u"recordButton"_s)->isEnabled());
+        QTRY_COMPARE(text(u"transcriptText"_s), u"Hello"_s);
+        QVERIFY(shown(u"resultCard"_s));
+
+        const QByteArray body = transcriptions().first().body;
+        QVERIFY(body.contains("name=\"language\"\r\n\r\nen\r\n"));
+        QVERIFY(body.contains("filename=\"talk.wav\""));
+        QVERIFY(body.contains(contentsOf(path)));
+
+        // Choosing another file keeps the transcript until the next transcription starts.
+        chooseFile(tone(u"other.wav"_s));
+        QVERIFY(shown(u"resultCard"_s));
+        QVERIFY(item(u"transcribeButton"_s)->isEnabled());
+    }
+
+    void aLongFileNameIsCutOnOneLine() {
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        chooseFile(u"/home/user/Music/"_s + QString(300, u'n') + u".mp3"_s);
+        QQuickItem *name = item(u"selectedFileName"_s);
+        QVERIFY(name->property("truncated").toBool());
+        QCOMPARE(name->property("lineCount").toInt(), 1);
+    }
+
+    void aFailureRemovesTheEarlierTranscript() {
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        chooseFile(tone(u"talk.wav"_s));
+        click(u"transcribeButton"_s);
+        QTRY_VERIFY(shown(u"resultCard"_s));
+
+        m_server->answer("/api/transcribe",
+                         ScriptedResponse::text(404, "model missing", "text/plain"));
+        click(u"transcribeButton"_s);
+        QTRY_COMPARE(snackbarText(),
+                     u"Transcription failed: ApiException: STT failed (404)\nmodel missing"_s);
+        QTRY_VERIFY(!shown(u"busyBlock"_s));
+        QVERIFY(!shown(u"resultCard"_s));
+        QCOMPARE(text(u"selectedFileName"_s), u"talk.wav"_s);
+        QVERIFY(item(u"transcribeButton"_s)->isEnabled());
+    }
+
+    void anEmptyTranscriptShowsNoResult() {
+        m_server->answer("/api/transcribe", ScriptedResponse::json(200, R"({"text":""})"));
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        chooseFile(tone(u"quiet.wav"_s));
+        click(u"transcribeButton"_s);
+        QTRY_COMPARE(transcriptions().size(), 1);
+        QTRY_VERIFY(!shown(u"busyBlock"_s));
+        QVERIFY(!shown(u"resultCard"_s));
+        QCOMPARE(snackbarText(), QString());
+    }
+
+    void aClosedScreenDropsItsOutcomes() {
+        m_server->answer("/api/transcribe", ScriptedResponse::text(503, "late").delayed(200));
+        auto screen = std::make_unique<SttScreen>();
+        screen->setSettings(settings());
+        bool heardAnything = false;
+        connect(screen.get(), &SttScreen::changed, this, [&] { heardAnything = true; });
+        connect(screen.get(), &SttScreen::transientMessage, this, [&] { heardAnything = true; });
+        auto transcription = screen->transcribeFile(tone(u"talk.wav"_s));
+        heardAnything = false;
+        screen.reset();
+        QCoro::waitFor(std::move(transcription));
+        QVERIFY(!heardAnything);
+    }
+
+    void aRecordingStoppedAfterClosingIsNotSent() {
+        auto recorder = std::make_shared<SlowStopRecorder>();
+        recorder->stopAnswer = tone(u"recorded.wav"_s);
+        AudioProvider audio(recorder, std::make_shared<ScriptedPlayer>());
+        QCoro::waitFor(audio.startRecording());
+        auto screen = std::make_unique<SttScreen>();
+        screen->setSettings(settings());
+        screen->setAudio(&audio);
+        auto flow = screen->recordAndTranscribe();
+        screen.reset();
+        QCoro::waitFor(std::move(flow));
+        QCOMPARE(recorder->calls.last(), u"stop"_s);
+        QCOMPARE(audio.state(), RecordingState::idle);
+        QTest::qWait(100);
+        QVERIFY(transcriptions().isEmpty());
+    }
+
+    void fileNames_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("absolute") << u"/home/user/Music/talk.mp3"_s << u"talk.mp3"_s;
+        QTest::newRow("no slash") << u"talk.mp3"_s << u"talk.mp3"_s;
+        QTest::newRow("trailing slash") << u"/home/user/"_s << QString();
+    }
+    void fileNames() {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(fileName(path), name);
+    }
+};
+
+ORVALIN_TEST_MAIN(TestSttScreen)
+#include "tst_stt_screen.moc"
