@@ -2,7 +2,147 @@ import QtQuick
 import Orvalin
 
 ScreenScaffold {
-    readonly property AudioProvider audio: OrvalinApp.audio
+    id: root
 
     title: "Voice Morph"
+
+    VoiceMorphScreen {
+        id: screen
+
+        audio: OrvalinApp.audio
+        onTransientMessage: text => OrvalinApp.showMessage(text)
+    }
+
+    Card {
+        objectName: "inputCard"
+        width: parent.width
+
+        Column {
+            width: parent.width
+            spacing: 16
+
+            Icon {
+                objectName: "inputIcon"
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: screen.isRecording ? "mic" : "graphic_eq"
+                size: 48
+                color: screen.isRecording ? Theme.palette.red : Theme.colors.tertiary
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+
+                FilledButton {
+                    objectName: "recordButton"
+                    iconName: screen.isRecording ? "stop" : "mic"
+                    text: screen.isRecording ? "Stop" : "Record"
+                    enabled: !screen.isProcessing
+                    onClicked: screen.requestRecordAndMorph()
+                }
+                OutlinedButton {
+                    objectName: "uploadButton"
+                    iconName: "upload_file"
+                    text: "Upload"
+                    enabled: !screen.isProcessing
+                    onClicked: screen.requestPickFile()
+                }
+            }
+            StyledText {
+                objectName: "inputFileName"
+                width: parent.width
+                visible: screen.inputPath !== ""
+                horizontalAlignment: Text.AlignHCenter
+                text: screen.inputFileName
+                typeStyle: Theme.text.bodySmall
+                color: Theme.colors.onSurfaceVariant
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+    }
+
+    SectionTitle {
+        title: "Choose Effect"
+    }
+
+    Grid {
+        id: grid
+
+        readonly property real cellSize: (width - 2 * columnSpacing) / 3
+
+        objectName: "effectGrid"
+        width: parent.width
+        columns: 3
+        columnSpacing: 8
+        rowSpacing: 8
+
+        Repeater {
+            model: screen.effects
+
+            EffectCard {
+                required property var modelData
+
+                objectName: "effect_" + modelData.id
+                width: grid.cellSize
+                height: grid.cellSize
+                iconName: modelData.icon
+                label: modelData.label
+                color: modelData.color
+                selected: modelData.id === screen.selectedEffect
+                onClicked: screen.selectEffect(modelData.id)
+            }
+        }
+    }
+
+    FilledButton {
+        objectName: "applyButton"
+        width: parent.width
+        iconName: "auto_fix_high"
+        text: screen.isProcessing ? "Processing…" : "Apply Effect"
+        busy: screen.isProcessing
+        enabled: screen.inputPath !== "" && !screen.isProcessing
+        onClicked: screen.requestApplyEffect()
+    }
+
+    Card {
+        objectName: "resultCard"
+        width: parent.width
+        visible: screen.outputPath !== ""
+
+        Column {
+            width: parent.width
+            spacing: 12
+
+            Icon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "check_circle"
+                size: 48
+                color: Theme.colors.primary
+            }
+            StyledText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Effect Applied!"
+                typeStyle: Theme.text.titleMedium
+                weight: Font.DemiBold
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 16
+
+                IconButton {
+                    objectName: "playPauseButton"
+                    filled: true
+                    iconName: screen.isPlaying ? "pause" : "play_arrow"
+                    tooltip: screen.isPlaying ? "Pause" : "Play"
+                    onClicked: screen.togglePlayback()
+                }
+                IconButton {
+                    objectName: "stopButton"
+                    iconName: "stop"
+                    tooltip: "Stop"
+                    onClicked: screen.stopPlayback()
+                }
+            }
+        }
+    }
 }

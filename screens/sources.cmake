@@ -7,9 +7,12 @@ list(APPEND APP_SOURCES
     screens/speed_text.cpp screens/speed_text.h
     screens/stt_screen.cpp screens/stt_screen.h
     screens/tts_screen.cpp screens/tts_screen.h
+    screens/voice_effect.cpp screens/voice_effect.h
+    screens/voice_morph_screen.cpp screens/voice_morph_screen.h
 )
 list(APPEND APP_QML_FILES
     screens/AboutRow.qml
+    screens/EffectCard.qml
     screens/FeatureCard.qml
     screens/HomeScreenView.qml
     screens/ScreenScaffold.qml

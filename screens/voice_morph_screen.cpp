@@ -1,0 +1,142 @@
+#include "voice_morph_screen.h"
+
+#include "audio_file_choice.h"
+#include "errors.h"
+#include "file_name.h"
+#include "microphone_start.h"
+
+#include <QCoroTimer>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <chrono>
+
+Q_LOGGING_CATEGORY(lcVoiceMorphScreen, "orvalin.screens")
+
+using namespace std::chrono_literals;
+
+VoiceMorphScreen::VoiceMorphScreen(QObject *parent)
+    : QObject(parent) {
+}
+
+void VoiceMorphScreen::setAudio(AudioProvider *audio) {
+    if (m_audio == audio)
+        return;
+    if (m_audio)
+        disconnect(m_audio, nullptr, this, nullptr);
+    m_audio = audio;
+    if (m_audio)
+        connect(m_audio, &AudioProvider::changed, this, &VoiceMorphScreen::changed);
+    emit dependenciesChanged();
+    emit changed();
+}
+
+QString VoiceMorphScreen::inputFileName() const {
+    return m_inputPath ? fileName(*m_inputPath) : QString();
+}
+
+QVariantList VoiceMorphScreen::effectList() const {
+    QVariantList list;
+    for (const VoiceEffect &effect : m_effects)
+        list.append(effect.toVariantMap());
+    return list;
+}
+
+bool VoiceMorphScreen::isRecording() const {
+    return m_audio && m_audio->state() == RecordingState::recording;
+}
+
+bool VoiceMorphScreen::isPlaying() const {
+    return m_audio && m_audio->isPlaying();
+}
+
+void VoiceMorphScreen::takeInput(const QString &path) {
+    m_inputPath = path;
+    m_outputPath.reset();
+    emit changed();
+}
+
+QCoro::Task<> VoiceMorphScreen::recordAndMorph() {
+    if (!m_audio)
+        co_return;
+    QPointer<VoiceMorphScreen> self(this);
+    QPointer<AudioProvider> audio = m_audio;
+    if (audio->state() != RecordingState::recording) {
+        const bool allowed = co_await startRecordingIfAllowed(audio);
+        if (!allowed && self)
+            emit transientMessage(QStringLiteral("Microphone permission denied"));
+        co_return;
+    }
+
+    try {
+        const std::optional<QString> path = co_await audio->stopRecording();
+        if (self && path)
+            takeInput(*path);
+    } catch (const std::exception &error) {
+        qCWarning(lcVoiceMorphScreen) << "Stopping the recording failed:" << errorText(error);
+    }
+}
+
+QCoro::Task<> VoiceMorphScreen::pickFile() {
+    QPointer<VoiceMorphScreen> self(this);
+    const std::optional<QString> path = co_await chooseAudioFile();
+    if (self && path)
+        takeInput(*path);
+}
+
+QCoro::Task<> VoiceMorphScreen::applyEffect() {
+    if (!m_inputPath || m_isProcessing)
+        co_return;
+    m_isProcessing = true;
+    emit changed();
+
+    QPointer<VoiceMorphScreen> self(this);
+    try {
+        co_await QCoro::sleepFor(1s);
+        if (!self)
+            co_return;
+        m_outputPath = m_inputPath;
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        emit transientMessage(QStringLiteral("Processing failed: ") + errorText(error));
+    }
+    m_isProcessing = false;
+    emit changed();
+}
+
+void VoiceMorphScreen::selectEffect(const QString &id) {
+    const bool known = std::ranges::any_of(
+        m_effects, [&id](const VoiceEffect &effect) { return effect.id == id; });
+    if (!known || id == m_selectedEffect)
+        return;
+    m_selectedEffect = id;
+    emit changed();
+}
+
+void VoiceMorphScreen::requestRecordAndMorph() {
+    if (!m_isProcessing)
+        recordAndMorph();
+}
+
+void VoiceMorphScreen::requestPickFile() {
+    if (!m_isProcessing)
+        pickFile();
+}
+
+void VoiceMorphScreen::requestApplyEffect() {
+    applyEffect();
+}
+
+void VoiceMorphScreen::togglePlayback() {
+    if (!m_audio)
+        return;
+    if (m_audio->isPlaying())
+        m_audio->requestPause();
+    else if (m_outputPath)
+        m_audio->requestPlayFile(*m_outputPath);
+}
+
+void VoiceMorphScreen::stopPlayback() {
+    if (m_audio)
+        m_audio->requestStop();
+}

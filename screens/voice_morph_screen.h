@@ -1,0 +1,74 @@
+#pragma once
+
+#include "audio_provider.h"
+#include "voice_effect.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+// The voice morph screen: a recorded or chosen file, one of six effects, and after a second's
+// processing the result, which is the input file itself, played through the shared controller.
+class VoiceMorphScreen : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AudioProvider *audio READ audio WRITE setAudio NOTIFY dependenciesChanged)
+    Q_PROPERTY(QString selectedEffect READ selectedEffect NOTIFY changed)
+    Q_PROPERTY(QString inputPath READ inputPathText NOTIFY changed)
+    Q_PROPERTY(QString inputFileName READ inputFileName NOTIFY changed)
+    Q_PROPERTY(QString outputPath READ outputPathText NOTIFY changed)
+    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY changed)
+    Q_PROPERTY(QVariantList effects READ effectList CONSTANT)
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY changed)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
+
+public:
+    explicit VoiceMorphScreen(QObject *parent = nullptr);
+
+    AudioProvider *audio() const { return m_audio; }
+    void setAudio(AudioProvider *audio);
+
+    QString selectedEffect() const { return m_selectedEffect; }
+    std::optional<QString> inputPath() const { return m_inputPath; }
+    QString inputPathText() const { return m_inputPath.value_or(QString()); }
+    QString inputFileName() const;
+    std::optional<QString> outputPath() const { return m_outputPath; }
+    QString outputPathText() const { return m_outputPath.value_or(QString()); }
+    bool isProcessing() const { return m_isProcessing; }
+    QList<VoiceEffect> effects() const { return m_effects; }
+    QVariantList effectList() const;
+    bool isRecording() const;
+    bool isPlaying() const;
+
+    // Starts a recording, or stops the running one and takes it as the input.
+    QCoro::Task<> recordAndMorph();
+    QCoro::Task<> pickFile();
+    QCoro::Task<> applyEffect();
+
+    Q_INVOKABLE void selectEffect(const QString &id);
+    Q_INVOKABLE void requestRecordAndMorph();
+    Q_INVOKABLE void requestPickFile();
+    Q_INVOKABLE void requestApplyEffect();
+    Q_INVOKABLE void togglePlayback();
+    Q_INVOKABLE void stopPlayback();
+
+signals:
+    void changed();
+    void dependenciesChanged();
+    void transientMessage(const QString &text);
+
+private:
+    void takeInput(const QString &path);
+
+    QPointer<AudioProvider> m_audio;
+
+    QString m_selectedEffect = QStringLiteral("robot");
+    std::optional<QString> m_inputPath;
+    std::optional<QString> m_outputPath;
+    bool m_isProcessing = false;
+    const QList<VoiceEffect> m_effects = VoiceEffect::all();
+};

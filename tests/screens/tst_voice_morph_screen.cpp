@@ -1,0 +1,226 @@
+#include "app_window.h"
+#include "audio_provider.h"
+#include "orvalin_app.h"
+#include "plugin_registry.h"
+#include "scripted_file_dialog.h"
+#include "scripted_preference_store.h"
+#include "scripted_recorder.h"
+#include "test_main.h"
+#include "voice_morph_screen.h"
+#include "wav_files.h"
+
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+// The voice morph screen in the real frame: real recording from the test machine's null
+// microphone, real playback on its null output, and a scripted file-open dialog.
+class TestVoiceMorphScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppWindow> m_window;
+    std::shared_ptr<ScriptedFileDialog> m_dialog;
+    QTemporaryDir m_files;
+
+    QQuickItem *item(const QString &name) {
+        QQuickItem *found = m_window->item(name);
+        if (!found)
+            qFatal("No item %s", qPrintable(name));
+        return found;
+    }
+    QString text(const QString &name) { return item(name)->property("text").toString(); }
+    bool shown(const QString &name) { return item(name)->isVisible(); }
+    bool enabled(const QString &name) { return item(name)->isEnabled(); }
+    void click(const QString &name) {
+        m_window->scrollIntoView(item(name));
+        AppWindow::click(item(name));
+    }
+    bool selected(const QString &effect) {
+        return item(u"effect_"_s + effect)->property("selected").toBool();
+    }
+    QString snackbarText() { return item(u"snackbar"_s)->property("currentText").toString(); }
+    AudioProvider *audio() { return m_window->app()->audio(); }
+    void chooseFile(const QString &path) {
+        m_dialog->answer = path;
+        click(u"uploadButton"_s);
+        QTRY_VERIFY(shown(u"inputFileName"_s));
+        QTRY_COMPARE(text(u"inputFileName"_s), path.section(u'/', -1));
+    }
+    void apply() {
+        click(u"applyButton"_s);
+        QTRY_COMPARE(text(u"applyButton"_s), u"Processing…"_s);
+        QTRY_COMPARE(text(u"applyButton"_s), u"Apply Effect"_s);
+    }
+
+private slots:
+    void init() {
+        m_window = std::make_unique<AppWindow>(std::make_shared<ScriptedPreferenceStore>());
+        m_dialog = std::make_shared<ScriptedFileDialog>();
+        PluginRegistry::instance()
+            .registrarFor(u"TestFileOpenDialog"_s)
+            .provide<FileOpenDialog>([dialog = m_dialog] { return dialog; });
+    }
+    void cleanup() {
+        if (m_window->app()->hasAudio() && audio()->isPlaying())
+            QCoro::waitFor(audio()->stop());
+        m_window.reset();
+    }
+
+    void firstOpening() {
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        for (const QString &effect :
+             {u"echo"_s, u"deep"_s, u"chipmunk"_s, u"reverb"_s, u"whisper"_s})
+            QVERIFY2(!selected(effect), qPrintable(effect));
+        QVERIFY(selected(u"robot"_s));
+        auto *shape = item(u"effect_robot"_s)->property("background").value<QQuickItem *>();
+        const QColor fill = shape->property("color").value<QColor>();
+        QCOMPARE(fill.rgb(), QColor(0x2196F3).rgb());
+        QCOMPARE(qRound(fill.alphaF() * 100), 15);
+        QCOMPARE(item(u"inputIcon"_s)->property("name").toString(), u"graphic_eq"_s);
+        QCOMPARE(text(u"recordButton"_s), u"Record"_s);
+        QCOMPARE(text(u"applyButton"_s), u"Apply Effect"_s);
+        QVERIFY(!enabled(u"applyButton"_s));
+        QVERIFY(!shown(u"inputFileName"_s));
+        QVERIFY(!shown(u"resultCard"_s));
+
+        // Square cells, three to a row, 8 apart.
+        QQuickItem *robot = item(u"effect_robot"_s);
+        QQuickItem *echo = item(u"effect_echo"_s);
+        QCOMPARE(robot->width(), robot->height());
+        QCOMPARE(echo->x() - robot->x(), robot->width() + 8);
+        QCOMPARE(item(u"effect_chipmunk"_s)->y(), robot->height() + 8);
+    }
+
+    void selectingAnEffectMovesTheHighlight() {
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        click(u"effect_echo"_s);
+        QTRY_VERIFY(selected(u"echo"_s));
+        QVERIFY(!selected(u"robot"_s));
+        QVERIFY(!enabled(u"applyButton"_s));
+        QVERIFY(!shown(u"resultCard"_s));
+    }
+
+    void aRecordingBecomesTheInputAndApplyTakesOneSecond() {
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        click(u"recordButton"_s);
+        QTRY_COMPARE(text(u"recordButton"_s), u"Stop"_s);
+        QCOMPARE(item(u"inputIcon"_s)->property("name").toString(), u"mic"_s);
+        QTest::qWait(300);
+        click(u"recordButton"_s);
+        QTRY_VERIFY(shown(u"inputFileName"_s));
+        QVERIFY(QRegularExpression(u"^recording_\\d+\\.wav$"_s)
+                    .match(text(u"inputFileName"_s))
+                    .hasMatch());
+        QCOMPARE(text(u"recordButton"_s), u"Record"_s);
+        QVERIFY(enabled(u"applyButton"_s));
+        QVERIFY(!shown(u"resultCard"_s));
+
+        QElapsedTimer clock;
+        clock.start();
+        click(u"applyButton"_s);
+        QTRY_COMPARE(text(u"applyButton"_s), u"Processing…"_s);
+        QVERIFY(!enabled(u"applyButton"_s));
+        QVERIFY(!enabled(u"recordButton"_s));
+        QVERIFY(!enabled(u"uploadButton"_s));
+        // The effect cards stay active while processing.
+        click(u"effect_deep"_s);
+        QTRY_VERIFY(selected(u"deep"_s));
+        QVERIFY(!shown(u"resultCard"_s));
+
+        QTRY_VERIFY(shown(u"resultCard"_s));
+        QVERIFY(clock.elapsed() >= 950);
+        QCOMPARE(text(u"applyButton"_s), u"Apply Effect"_s);
+        QVERIFY(enabled(u"recordButton"_s));
+        QVERIFY(enabled(u"uploadButton"_s));
+    }
+
+    void newInputRemovesTheResult() {
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        chooseFile(writeToneWav(m_files.filePath(u"first.wav"_s), 200));
+        QCOMPARE(m_dialog->requests.first(),
+                 (QStringList{u"aac"_s, u"midi"_s, u"mp3"_s, u"ogg"_s, u"wav"_s}));
+        apply();
+        QVERIFY(shown(u"resultCard"_s));
+
+        // Applying again keeps the result card through the second.
+        click(u"applyButton"_s);
+        QTRY_COMPARE(text(u"applyButton"_s), u"Processing…"_s);
+        QVERIFY(shown(u"resultCard"_s));
+        QTRY_COMPARE(text(u"applyButton"_s), u"Apply Effect"_s);
+        QVERIFY(shown(u"resultCard"_s));
+
+        click(u"effect_whisper"_s);
+        QTRY_VERIFY(selected(u"whisper"_s));
+        QVERIFY(shown(u"resultCard"_s));
+
+        // A cancelled dialog changes nothing; a new file removes the result.
+        m_dialog->answer.reset();
+        click(u"uploadButton"_s);
+        QTRY_COMPARE(m_dialog->requests.size(), 2);
+        QTest::qWait(50);
+        QVERIFY(shown(u"resultCard"_s));
+        QCOMPARE(text(u"inputFileName"_s), u"first.wav"_s);
+
+        chooseFile(writeToneWav(m_files.filePath(u"second.wav"_s), 200));
+        QVERIFY(!shown(u"resultCard"_s));
+        QVERIFY(enabled(u"applyButton"_s));
+    }
+
+    void playAndPauseActOnTheSharedController() {
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        const QString input = writeToneWav(m_files.filePath(u"tone.wav"_s), 1500);
+        chooseFile(input);
+        apply();
+
+        click(u"playPauseButton"_s);
+        QTRY_VERIFY(audio()->isPlaying());
+        QTRY_COMPARE(item(u"playPauseButton"_s)->property("iconName").toString(), u"pause"_s);
+        QCOMPARE(audio()->duration() / 100'000, qint64(15));
+        click(u"playPauseButton"_s);
+        QTRY_VERIFY(!audio()->isPlaying());
+        QCOMPARE(item(u"playPauseButton"_s)->property("iconName").toString(), u"play_arrow"_s);
+
+        // Audio started elsewhere shows here, and the button pauses it.
+        audio()->requestPlayFile(writeToneWav(m_files.filePath(u"other.wav"_s), 1500));
+        QTRY_COMPARE(item(u"playPauseButton"_s)->property("iconName").toString(), u"pause"_s);
+        click(u"stopButton"_s);
+        QTRY_VERIFY(!audio()->isPlaying());
+        QTRY_COMPARE(audio()->position(), qint64(0));
+    }
+
+    void refusedPermissionStartsNothing() {
+        auto recorder = std::make_shared<ScriptedRecorder>();
+        recorder->permission = false;
+        PluginRegistry::instance().registrarFor(u"TestRecorder"_s).provide<Recorder>([recorder] {
+            return recorder;
+        });
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        click(u"recordButton"_s);
+        QTRY_COMPARE(snackbarText(), u"Microphone permission denied"_s);
+        QCOMPARE(recorder->calls, QStringList{u"hasPermission"_s});
+        QCOMPARE(text(u"recordButton"_s), u"Record"_s);
+    }
+
+    void aClosedScreenDropsTheResult() {
+        auto screen = std::make_unique<VoiceMorphScreen>();
+        m_dialog->answer = writeToneWav(m_files.filePath(u"tone.wav"_s), 200);
+        QCoro::waitFor(screen->pickFile());
+        QCOMPARE(screen->inputPath(), m_dialog->answer);
+        bool heardAnything = false;
+        connect(screen.get(), &VoiceMorphScreen::changed, this, [&] { heardAnything = true; });
+        connect(screen.get(), &VoiceMorphScreen::transientMessage, this,
+                [&] { heardAnything = true; });
+        auto applying = screen->applyEffect();
+        QVERIFY(screen->isProcessing());
+        heardAnything = false;
+        screen.reset();
+        QCoro::waitFor(std::move(applying));
+        QVERIFY(!heardAnything);
+    }
+};
+
+ORVALIN_TEST_MAIN(TestVoiceMorphScreen)
+#include "tst_voice_morph_screen.moc"
