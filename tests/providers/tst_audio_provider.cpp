@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -453,6 +455,36 @@ private slots:
                              QRegularExpression(QStringLiteral("Pause failed: .*went away")));
         audio.requestPause();
         QCOMPARE(player->calls, QStringList{QStringLiteral("pause")});
+    }
+
+    void viewsSeeEveryAnnouncedChange() {
+        auto recorder = std::make_shared<ScriptedRecorder>();
+        auto player = std::make_shared<ScriptedPlayer>();
+        AudioProvider audio(recorder, player);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\n"
+                          "QtObject {\n"
+                          "    property QtObject audio\n"
+                          "    readonly property int state: audio.state\n"
+                          "    readonly property bool playing: audio.isPlaying\n"
+                          "    readonly property double seconds: audio.position / 1e6\n"
+                          "    readonly property double length: audio.duration / 1e6\n"
+                          "}",
+                          QUrl());
+        std::unique_ptr<QObject> view(component.createWithInitialProperties(
+            {{QStringLiteral("audio"), QVariant::fromValue<QObject *>(&audio)}}));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QCOMPARE(view->property("state").toInt(), 0);
+
+        waitForTask(audio.startRecording());
+        QCOMPARE(view->property("state").toInt(), 1);
+        player->sendDuration(125000000);
+        player->sendState(true, ProcessingState::Ready);
+        player->sendPosition(61500000);
+        QCOMPARE(view->property("playing").toBool(), true);
+        QCOMPARE(view->property("seconds").toDouble(), 61.5);
+        QCOMPARE(view->property("length").toDouble(), 125.0);
     }
 
     void disposeReleasesBothAndFallsSilent() {
