@@ -145,7 +145,7 @@ void QtAudioPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status) {
 void QtAudioPlayer::onErrorOccurred(QMediaPlayer::Error error, const QString &text) {
     if (m_released || error == QMediaPlayer::NoError)
         return;
-    qCWarning(lcAudio).noquote() << u"Playback failed:" << text;
+    qCWarning(lcAudio).noquote() << u"The audio player failed:" << text;
     m_playing = false;
     failLoad(text);
     publishState();
