@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "errors.h"
+#include "observed_state.h"
 #include "plugin_registry.h"
 #include "speed_text.h"
 #include "url_opener.h"
@@ -27,13 +28,8 @@ SettingsScreen::SettingsScreen(QObject *parent)
 }
 
 void SettingsScreen::setSettings(SettingsProvider *settings) {
-    if (m_settings == settings)
+    if (!observeState(m_settings, settings, this, &SettingsScreen::changed))
         return;
-    if (m_settings)
-        disconnect(m_settings, nullptr, this, nullptr);
-    m_settings = settings;
-    if (m_settings)
-        connect(m_settings, &SettingsProvider::changed, this, &SettingsScreen::changed);
     emit changed();
 }
 

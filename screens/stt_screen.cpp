@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "file_name.h"
 #include "microphone_start.h"
+#include "observed_state.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,13 +26,8 @@ void SttScreen::setSettings(SettingsProvider *settings) {
 }
 
 void SttScreen::setAudio(AudioProvider *audio) {
-    if (m_audio == audio)
+    if (!observeState(m_audio, audio, this, &SttScreen::changed))
         return;
-    if (m_audio)
-        disconnect(m_audio, nullptr, this, nullptr);
-    m_audio = audio;
-    if (m_audio)
-        connect(m_audio, &AudioProvider::changed, this, &SttScreen::changed);
     emit dependenciesChanged();
     emit changed();
 }

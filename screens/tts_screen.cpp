@@ -3,6 +3,7 @@
 #include "api_service.h"
 #include "audio_provider.h"
 #include "errors.h"
+#include "observed_state.h"
 #include "settings_provider.h"
 #include "speed_text.h"
 
@@ -16,25 +17,15 @@ TtsScreen::TtsScreen(QObject *parent)
 }
 
 void TtsScreen::setSettings(SettingsProvider *settings) {
-    if (m_settings == settings)
+    if (!observeState(m_settings, settings, this, &TtsScreen::changed))
         return;
-    if (m_settings)
-        disconnect(m_settings, nullptr, this, nullptr);
-    m_settings = settings;
-    if (m_settings)
-        connect(m_settings, &SettingsProvider::changed, this, &TtsScreen::changed);
     emit dependenciesChanged();
     emit changed();
 }
 
 void TtsScreen::setAudio(AudioProvider *audio) {
-    if (m_audio == audio)
+    if (!observeState(m_audio, audio, this, &TtsScreen::changed))
         return;
-    if (m_audio)
-        disconnect(m_audio, nullptr, this, nullptr);
-    m_audio = audio;
-    if (m_audio)
-        connect(m_audio, &AudioProvider::changed, this, &TtsScreen::changed);
     emit dependenciesChanged();
     emit changed();
 }

@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "file_name.h"
 #include "microphone_start.h"
+#include "observed_state.h"
 
 #include <QCoroTimer>
 #include <QLoggingCategory>
@@ -19,13 +20,8 @@ VoiceMorphScreen::VoiceMorphScreen(QObject *parent)
 }
 
 void VoiceMorphScreen::setAudio(AudioProvider *audio) {
-    if (m_audio == audio)
+    if (!observeState(m_audio, audio, this, &VoiceMorphScreen::changed))
         return;
-    if (m_audio)
-        disconnect(m_audio, nullptr, this, nullptr);
-    m_audio = audio;
-    if (m_audio)
-        connect(m_audio, &AudioProvider::changed, this, &VoiceMorphScreen::changed);
     emit dependenciesChanged();
     emit changed();
 }
