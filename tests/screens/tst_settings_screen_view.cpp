@@ -31,14 +31,13 @@ class TestSettingsScreenView : public QObject {
     std::shared_ptr<ScriptedPreferenceStore> m_store;
     std::unique_ptr<AppWindow> m_window;
 
-    QQuickItem *item(const QString &name) { return m_window->item(name); }
     SettingsProvider *settings() { return m_window->app()->settings(); }
     void open() {
         m_window = std::make_unique<AppWindow>(m_store);
         QVERIFY(m_window->openScreen(u"/settings"_s));
     }
     void typeInto(const QString &field, const QString &text) {
-        item(field)->forceActiveFocus();
+        m_window->item(field)->forceActiveFocus();
         for (const QChar character : text)
             QTest::keyClick(&m_window->view(), character.toLatin1());
     }
@@ -74,14 +73,15 @@ private slots:
         m_store->values.insert(u"language"_s, u"de"_s);
         m_store->values.insert(u"ttsSpeed"_s, 1.75);
         open();
-        QCOMPARE(item(u"ttsUrlField"_s)->property("text").toString(),
+        QCOMPARE(m_window->item(u"ttsUrlField"_s)->property("text").toString(),
                  SettingsProvider::defaultTtsUrl());
         m_store->releaseOpen();
-        QTRY_VERIFY(item(u"themeDark"_s)->property("checked").toBool());
-        QCOMPARE(item(u"ttsUrlField"_s)->property("text").toString(),
+        QTRY_VERIFY(m_window->item(u"themeDark"_s)->property("checked").toBool());
+        QCOMPARE(m_window->item(u"ttsUrlField"_s)->property("text").toString(),
                  SettingsProvider::defaultTtsUrl());
-        QCOMPARE(item(u"languageDropdown"_s)->property("displayText").toString(), u"German"_s);
-        QCOMPARE(item(u"defaultSpeedText"_s)->property("text").toString(), u"1.75x"_s);
+        QCOMPARE(m_window->item(u"languageDropdown"_s)->property("displayText").toString(),
+                 u"German"_s);
+        QCOMPARE(m_window->item(u"defaultSpeedText"_s)->property("text").toString(), u"1.75x"_s);
     }
 
     void reopeningShowsTheLastTypedUrl() {
@@ -91,36 +91,37 @@ private slots:
         QTRY_COMPARE(m_store->values.value(u"ttsUrl"_s).toString(), typed);
         m_window->back();
         QVERIFY(m_window->openScreen(u"/settings"_s));
-        QCOMPARE(item(u"ttsUrlField"_s)->property("text").toString(), typed);
+        QCOMPARE(m_window->item(u"ttsUrlField"_s)->property("text").toString(), typed);
     }
 
     void choosingAThemeWritesOnlyAChange() {
         open();
         QTRY_COMPARE(m_store->opens, 1);
-        QVERIFY(item(u"themeSystem"_s)->property("checked").toBool());
-        AppWindow::click(item(u"themeSystem"_s));
+        QVERIFY(m_window->item(u"themeSystem"_s)->property("checked").toBool());
+        AppWindow::click(m_window->item(u"themeSystem"_s));
         QTest::qWait(50);
         QCOMPARE(m_store->completedWrites, 0);
-        AppWindow::click(item(u"themeDark"_s));
+        AppWindow::click(m_window->item(u"themeDark"_s));
         QTRY_COMPARE(m_store->values.value(u"themeMode"_s).toInt(), 2);
-        QVERIFY(item(u"themeDark"_s)->property("checked").toBool());
-        QVERIFY(!item(u"themeSystem"_s)->property("checked").toBool());
+        QVERIFY(m_window->item(u"themeDark"_s)->property("checked").toBool());
+        QVERIFY(!m_window->item(u"themeSystem"_s)->property("checked").toBool());
         QTRY_COMPARE(m_window->frame()->property("color").value<QColor>(), QColor(0xFF0F172A));
     }
 
     void anUnknownLanguageCodeIsShownAsItIs() {
         m_store->values.insert(u"language"_s, u"pt-BR"_s);
         open();
-        QTRY_COMPARE(item(u"languageDropdown"_s)->property("displayText").toString(), u"pt-BR"_s);
-        QCOMPARE(item(u"languageDropdown"_s)->property("currentIndex").toInt(), -1);
+        QTRY_COMPARE(m_window->item(u"languageDropdown"_s)->property("displayText").toString(),
+                     u"pt-BR"_s);
+        QCOMPARE(m_window->item(u"languageDropdown"_s)->property("currentIndex").toInt(), -1);
     }
 
     void theSliderStoresStops() {
         open();
-        QQuickItem *slider = item(u"defaultSpeedSlider"_s);
+        QQuickItem *slider = m_window->item(u"defaultSpeedSlider"_s);
         const QPointF end = slider->mapToScene(QPointF(slider->width() - 2, slider->height() / 2));
         QTest::mouseClick(&m_window->view(), Qt::LeftButton, {}, end.toPoint());
-        QTRY_COMPARE(item(u"defaultSpeedText"_s)->property("text").toString(), u"2.0x"_s);
+        QTRY_COMPARE(m_window->item(u"defaultSpeedText"_s)->property("text").toString(), u"2.0x"_s);
         QCOMPARE(m_store->values.value(u"ttsSpeed"_s).toDouble(), 2.0);
     }
 
@@ -130,9 +131,9 @@ private slots:
         PluginRegistry::instance()
             .registrarFor(u"RecordingUrlOpener"_s)
             .provide<UrlOpener>([opener] { return opener; });
-        QQuickItem *privacy = item(u"privacyRow"_s);
+        QQuickItem *privacy = m_window->item(u"privacyRow"_s);
         m_window->scrollIntoView(privacy);
-        AppWindow::click(item(u"websiteRow"_s));
+        AppWindow::click(m_window->item(u"websiteRow"_s));
         AppWindow::click(privacy);
         QTRY_COMPARE(opener->opened.size(), 2);
         QCOMPARE(opener->opened.at(0), SettingsScreen::websiteUrl());

@@ -51,19 +51,9 @@ class TestSttScreen : public QObject {
     std::shared_ptr<ScriptedFileDialog> m_dialog;
     QTemporaryDir m_files;
 
-    QQuickItem *item(const QString &name) {
-        QQuickItem *found = m_window->item(name);
-        if (!found)
-            qFatal("No item %s", qPrintable(name));
-        return found;
+    QString snackbarText() {
+        return m_window->item(u"snackbar"_s)->property("currentText").toString();
     }
-    QString text(const QString &name) { return item(name)->property("text").toString(); }
-    bool shown(const QString &name) { return item(name)->isVisible(); }
-    void click(const QString &name) {
-        m_window->scrollIntoView(item(name));
-        AppWindow::click(item(name));
-    }
-    QString snackbarText() { return item(u"snackbar"_s)->property("currentText").toString(); }
     SettingsProvider *settings() { return m_window->app()->settings(); }
     QList<RecordedRequest> transcriptions() const {
         QList<RecordedRequest> found;
@@ -75,8 +65,9 @@ class TestSttScreen : public QObject {
     QString tone(const QString &name) { return writeToneWav(m_files.filePath(name), 200); }
     void chooseFile(const QString &path) {
         m_dialog->answer = path;
-        click(u"uploadButton"_s);
-        QTRY_COMPARE(item(u"selectedFileName"_s)->property("text").toString(), fileName(path));
+        m_window->tap(u"uploadButton"_s);
+        QTRY_COMPARE(m_window->item(u"selectedFileName"_s)->property("text").toString(),
+                     fileName(path));
     }
 
 private slots:
@@ -98,15 +89,15 @@ private slots:
 
     void firstOpening() {
         QVERIFY(m_window->openScreen(u"/stt"_s));
-        QCOMPARE(text(u"recordPrompt"_s), u"Tap to record"_s);
-        QCOMPARE(text(u"recordButton"_s), u"Start Recording"_s);
-        QCOMPARE(item(u"recordIcon"_s)->property("name").toString(), u"mic_none"_s);
-        QVERIFY(item(u"recordButton"_s)->isEnabled());
-        QVERIFY(item(u"uploadButton"_s)->isEnabled());
-        QVERIFY(!shown(u"selectedFileName"_s));
-        QVERIFY(!shown(u"transcribeButton"_s));
-        QVERIFY(!shown(u"busyBlock"_s));
-        QVERIFY(!shown(u"resultCard"_s));
+        QCOMPARE(m_window->text(u"recordPrompt"_s), u"Tap to record"_s);
+        QCOMPARE(m_window->text(u"recordButton"_s), u"Start Recording"_s);
+        QCOMPARE(m_window->item(u"recordIcon"_s)->property("name").toString(), u"mic_none"_s);
+        QVERIFY(m_window->item(u"recordButton"_s)->isEnabled());
+        QVERIFY(m_window->item(u"uploadButton"_s)->isEnabled());
+        QVERIFY(!m_window->isShown(u"selectedFileName"_s));
+        QVERIFY(!m_window->isShown(u"transcribeButton"_s));
+        QVERIFY(!m_window->isShown(u"busyBlock"_s));
+        QVERIFY(!m_window->isShown(u"resultCard"_s));
     }
 
     void aRecordingIsSentWithTheStoredLanguage() {
@@ -115,25 +106,25 @@ private slots:
         m_server->answer("/api/transcribe",
                          ScriptedResponse::json(200, R"({"text":"Bonjour à tous"})").delayed(400));
 
-        click(u"recordButton"_s);
-        QTRY_COMPARE(text(u"recordButton"_s), u"Stop & Transcribe"_s);
-        QCOMPARE(text(u"recordPrompt"_s), u"Recording… Tap to stop & transcribe"_s);
-        QCOMPARE(item(u"recordIcon"_s)->property("name").toString(), u"mic"_s);
+        m_window->tap(u"recordButton"_s);
+        QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Stop & Transcribe"_s);
+        QCOMPARE(m_window->text(u"recordPrompt"_s), u"Recording… Tap to stop & transcribe"_s);
+        QCOMPARE(m_window->item(u"recordIcon"_s)->property("name").toString(), u"mic"_s);
         QTest::qWait(300);
 
-        click(u"recordButton"_s);
-        QTRY_VERIFY(shown(u"busyBlock"_s));
-        QTRY_COMPARE(text(u"recordPrompt"_s), u"Tap to record"_s);
-        QVERIFY(!item(u"recordButton"_s)->isEnabled());
-        QVERIFY(!item(u"uploadButton"_s)->isEnabled());
-        QVERIFY(!shown(u"resultCard"_s));
+        m_window->tap(u"recordButton"_s);
+        QTRY_VERIFY(m_window->isShown(u"busyBlock"_s));
+        QTRY_COMPARE(m_window->text(u"recordPrompt"_s), u"Tap to record"_s);
+        QVERIFY(!m_window->item(u"recordButton"_s)->isEnabled());
+        QVERIFY(!m_window->item(u"uploadButton"_s)->isEnabled());
+        QVERIFY(!m_window->isShown(u"resultCard"_s));
         // A change while the request runs belongs to the next transcription.
         settings()->setLanguage(u"de"_s);
 
-        QTRY_VERIFY(shown(u"resultCard"_s));
-        QVERIFY(!shown(u"busyBlock"_s));
-        QCOMPARE(text(u"transcriptText"_s), u"Bonjour à tous"_s);
-        QVERIFY(item(u"recordButton"_s)->isEnabled());
+        QTRY_VERIFY(m_window->isShown(u"resultCard"_s));
+        QVERIFY(!m_window->isShown(u"busyBlock"_s));
+        QCOMPARE(m_window->text(u"transcriptText"_s), u"Bonjour à tous"_s);
+        QVERIFY(m_window->item(u"recordButton"_s)->isEnabled());
 
         QCOMPARE(transcriptions().size(), 1);
         const QByteArray body = transcriptions().first().body;
@@ -152,7 +143,7 @@ private slots:
         QVERIFY(header->dataSize > 0);
         QVERIFY(body.contains(contentsOf(recording)));
 
-        click(u"copyButton"_s);
+        m_window->tap(u"copyButton"_s);
         QCOMPARE(QGuiApplication::clipboard()->text(), u"Bonjour à tous"_s);
     }
 
@@ -165,37 +156,37 @@ private slots:
         });
         QVERIFY(m_window->openScreen(u"/stt"_s));
 
-        click(u"recordButton"_s);
+        m_window->tap(u"recordButton"_s);
         QTRY_COMPARE(snackbarText(), u"Microphone permission denied"_s);
         QCOMPARE(recorder->calls, QStringList{u"hasPermission"_s});
-        QCOMPARE(text(u"recordPrompt"_s), u"Tap to record"_s);
-        QCOMPARE(text(u"recordButton"_s), u"Start Recording"_s);
+        QCOMPARE(m_window->text(u"recordPrompt"_s), u"Tap to record"_s);
+        QCOMPARE(m_window->text(u"recordButton"_s), u"Start Recording"_s);
     }
 
     void aChosenFileIsSentByTranscribe() {
         QVERIFY(m_window->openScreen(u"/stt"_s));
         m_dialog->answer.reset();
-        click(u"uploadButton"_s);
+        m_window->tap(u"uploadButton"_s);
         QTRY_COMPARE(m_dialog->requests.size(), 1);
         QCOMPARE(m_dialog->requests.first(),
                  (QStringList{u"aac"_s, u"midi"_s, u"mp3"_s, u"ogg"_s, u"wav"_s}));
         QTest::qWait(50);
-        QVERIFY(!shown(u"selectedFileName"_s));
+        QVERIFY(!m_window->isShown(u"selectedFileName"_s));
 
         const QString path = tone(u"talk.wav"_s);
         chooseFile(path);
-        QVERIFY(shown(u"transcribeButton"_s));
+        QVERIFY(m_window->isShown(u"transcribeButton"_s));
         QVERIFY(transcriptions().isEmpty());
 
         m_server->answer("/api/transcribe",
                          ScriptedResponse::json(200, R"({"text":"Hello"})").delayed(300));
-        click(u"transcribeButton"_s);
-        QTRY_VERIFY(shown(u"busyBlock"_s));
-        QVERIFY(!item(u"transcribeButton"_s)->isEnabled());
-        QVERIFY(!item(u"uploadButton"_s)->isEnabled());
-        QVERIFY(!item(u"recordButton"_s)->isEnabled());
-        QTRY_COMPARE(text(u"transcriptText"_s), u"Hello"_s);
-        QVERIFY(shown(u"resultCard"_s));
+        m_window->tap(u"transcribeButton"_s);
+        QTRY_VERIFY(m_window->isShown(u"busyBlock"_s));
+        QVERIFY(!m_window->item(u"transcribeButton"_s)->isEnabled());
+        QVERIFY(!m_window->item(u"uploadButton"_s)->isEnabled());
+        QVERIFY(!m_window->item(u"recordButton"_s)->isEnabled());
+        QTRY_COMPARE(m_window->text(u"transcriptText"_s), u"Hello"_s);
+        QVERIFY(m_window->isShown(u"resultCard"_s));
 
         const QByteArray body = transcriptions().first().body;
         QVERIFY(body.contains("name=\"language\"\r\n\r\nen\r\n"));
@@ -204,14 +195,14 @@ private slots:
 
         // Choosing another file keeps the transcript until the next transcription starts.
         chooseFile(tone(u"other.wav"_s));
-        QVERIFY(shown(u"resultCard"_s));
-        QVERIFY(item(u"transcribeButton"_s)->isEnabled());
+        QVERIFY(m_window->isShown(u"resultCard"_s));
+        QVERIFY(m_window->item(u"transcribeButton"_s)->isEnabled());
     }
 
     void aLongFileNameIsCutOnOneLine() {
         QVERIFY(m_window->openScreen(u"/stt"_s));
         chooseFile(u"/home/user/Music/"_s + QString(300, u'n') + u".mp3"_s);
-        QQuickItem *name = item(u"selectedFileName"_s);
+        QQuickItem *name = m_window->item(u"selectedFileName"_s);
         QVERIFY(name->property("truncated").toBool());
         QCOMPARE(name->property("lineCount").toInt(), 1);
     }
@@ -219,28 +210,28 @@ private slots:
     void aFailureRemovesTheEarlierTranscript() {
         QVERIFY(m_window->openScreen(u"/stt"_s));
         chooseFile(tone(u"talk.wav"_s));
-        click(u"transcribeButton"_s);
-        QTRY_VERIFY(shown(u"resultCard"_s));
+        m_window->tap(u"transcribeButton"_s);
+        QTRY_VERIFY(m_window->isShown(u"resultCard"_s));
 
         m_server->answer("/api/transcribe",
                          ScriptedResponse::text(404, "model missing", "text/plain"));
-        click(u"transcribeButton"_s);
+        m_window->tap(u"transcribeButton"_s);
         QTRY_COMPARE(snackbarText(),
                      u"Transcription failed: ApiException: STT failed (404)\nmodel missing"_s);
-        QTRY_VERIFY(!shown(u"busyBlock"_s));
-        QVERIFY(!shown(u"resultCard"_s));
-        QCOMPARE(text(u"selectedFileName"_s), u"talk.wav"_s);
-        QVERIFY(item(u"transcribeButton"_s)->isEnabled());
+        QTRY_VERIFY(!m_window->isShown(u"busyBlock"_s));
+        QVERIFY(!m_window->isShown(u"resultCard"_s));
+        QCOMPARE(m_window->text(u"selectedFileName"_s), u"talk.wav"_s);
+        QVERIFY(m_window->item(u"transcribeButton"_s)->isEnabled());
     }
 
     void anEmptyTranscriptShowsNoResult() {
         m_server->answer("/api/transcribe", ScriptedResponse::json(200, R"({"text":""})"));
         QVERIFY(m_window->openScreen(u"/stt"_s));
         chooseFile(tone(u"quiet.wav"_s));
-        click(u"transcribeButton"_s);
+        m_window->tap(u"transcribeButton"_s);
         QTRY_COMPARE(transcriptions().size(), 1);
-        QTRY_VERIFY(!shown(u"busyBlock"_s));
-        QVERIFY(!shown(u"resultCard"_s));
+        QTRY_VERIFY(!m_window->isShown(u"busyBlock"_s));
+        QVERIFY(!m_window->isShown(u"resultCard"_s));
         QCOMPARE(snackbarText(), QString());
     }
 

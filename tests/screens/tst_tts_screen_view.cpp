@@ -22,17 +22,15 @@ class TestTtsScreenView : public QObject {
     std::unique_ptr<AppWindow> m_window;
     QByteArray m_tone;
 
-    QQuickItem *item(const QString &name) { return m_window->item(name); }
-    QString text(const QString &name) { return item(name)->property("text").toString(); }
     AudioProvider *audio() { return m_window->app()->audio(); }
 
     void type(const QString &text) {
-        auto *area = item(u"ttsInput"_s)->property("textArea").value<QQuickItem *>();
+        auto *area = m_window->item(u"ttsInput"_s)->property("textArea").value<QQuickItem *>();
         area->forceActiveFocus();
         for (const QChar character : text)
             QTest::keyClick(&m_window->view(), character.toLatin1());
     }
-    void generate() { AppWindow::click(item(u"generateButton"_s)); }
+    void generate() { AppWindow::click(m_window->item(u"generateButton"_s)); }
 
 private slots:
     void initTestCase() {
@@ -59,15 +57,16 @@ private slots:
     }
 
     void offersTheServicesVoices() {
-        QTRY_COMPARE(item(u"voiceDropdown"_s)->property("displayText").toString(), u"nova"_s);
-        QCOMPARE(item(u"voiceDropdown"_s)->property("count").toInt(), 2);
+        QTRY_COMPARE(m_window->item(u"voiceDropdown"_s)->property("displayText").toString(),
+                     u"nova"_s);
+        QCOMPARE(m_window->item(u"voiceDropdown"_s)->property("count").toInt(), 2);
     }
 
     void emptyTextSendsNothing() {
         type(u"   "_s);
         generate();
         QTest::qWait(100);
-        QCOMPARE(text(u"generateButton"_s), u"Generate Speech"_s);
+        QCOMPARE(m_window->text(u"generateButton"_s), u"Generate Speech"_s);
         for (const RecordedRequest &request : m_server->requests())
             QVERIFY(request.path() != "/api/synthesize");
     }
@@ -75,15 +74,15 @@ private slots:
     void theButtonIsBusyUntilTheAnswerArrives() {
         m_server->answer("/api/synthesize",
                          ScriptedResponse::text(200, m_tone, "audio/wav").delayed(600));
-        QVERIFY(!item(u"playbackCard"_s)->isVisible());
+        QVERIFY(!m_window->item(u"playbackCard"_s)->isVisible());
         type(u"Hello there"_s);
         generate();
-        QTRY_COMPARE(text(u"generateButton"_s), u"Generating…"_s);
-        QVERIFY(!item(u"generateButton"_s)->isEnabled());
-        AppWindow::click(item(u"generateButton"_s));
-        QTRY_COMPARE(text(u"generateButton"_s), u"Generate Speech"_s);
-        QVERIFY(item(u"generateButton"_s)->isEnabled());
-        QVERIFY(item(u"playbackCard"_s)->isVisible());
+        QTRY_COMPARE(m_window->text(u"generateButton"_s), u"Generating…"_s);
+        QVERIFY(!m_window->item(u"generateButton"_s)->isEnabled());
+        AppWindow::click(m_window->item(u"generateButton"_s));
+        QTRY_COMPARE(m_window->text(u"generateButton"_s), u"Generate Speech"_s);
+        QVERIFY(m_window->item(u"generateButton"_s)->isEnabled());
+        QVERIFY(m_window->item(u"playbackCard"_s)->isVisible());
         int synthesisRequests = 0;
         for (const RecordedRequest &request : m_server->requests())
             synthesisRequests += request.path() == "/api/synthesize";
@@ -95,18 +94,18 @@ private slots:
                          ScriptedResponse::text(503, "Model is loading", "text/plain"));
         type(u"Hello"_s);
         generate();
-        QTRY_COMPARE(item(u"snackbar"_s)->property("currentText").toString(),
+        QTRY_COMPARE(m_window->item(u"snackbar"_s)->property("currentText").toString(),
                      u"Synthesis failed: ApiException: TTS failed (503)\nModel is loading"_s);
-        QCOMPARE(text(u"generateButton"_s), u"Generate Speech"_s);
-        QVERIFY(!item(u"playbackCard"_s)->isVisible());
+        QCOMPARE(m_window->text(u"generateButton"_s), u"Generate Speech"_s);
+        QVERIFY(!m_window->item(u"playbackCard"_s)->isVisible());
     }
 
     void theSpeedSliderStoresTheStopItLandsOn() {
-        QQuickItem *slider = item(u"speedSlider"_s);
-        QCOMPARE(text(u"speedLabel"_s), u"1.0x"_s);
+        QQuickItem *slider = m_window->item(u"speedSlider"_s);
+        QCOMPARE(m_window->text(u"speedLabel"_s), u"1.0x"_s);
         const QPointF end = slider->mapToScene(QPointF(slider->width() - 2, slider->height() / 2));
         QTest::mouseClick(&m_window->view(), Qt::LeftButton, {}, end.toPoint());
-        QTRY_COMPARE(text(u"speedLabel"_s), u"2.0x"_s);
+        QTRY_COMPARE(m_window->text(u"speedLabel"_s), u"2.0x"_s);
         QCOMPARE(m_window->app()->settings()->ttsSpeed(), 2.0);
     }
 
@@ -116,40 +115,40 @@ private slots:
         SettingsProvider *settings = m_window->app()->settings();
         settings->setThemeMode(SettingsProvider::ThemeMode::Dark);
         settings->setTtsSpeed(1.5);
-        QTRY_COMPARE(text(u"speedLabel"_s), u"1.5x"_s);
+        QTRY_COMPARE(m_window->text(u"speedLabel"_s), u"1.5x"_s);
         QCOMPARE(m_window->currentScreen(), screen.data());
-        QCOMPARE(item(u"ttsInput"_s)->property("text").toString(), u"Keep me"_s);
+        QCOMPARE(m_window->item(u"ttsInput"_s)->property("text").toString(), u"Keep me"_s);
     }
 
     void playsPausesRestartsStopsAndSeeks() {
         type(u"Hello"_s);
         generate();
-        QTRY_VERIFY(item(u"playbackCard"_s)->isVisible());
+        QTRY_VERIFY(m_window->item(u"playbackCard"_s)->isVisible());
 
-        AppWindow::click(item(u"playPauseButton"_s));
+        AppWindow::click(m_window->item(u"playPauseButton"_s));
         QTRY_VERIFY(audio()->isPlaying());
-        QTRY_VERIFY(item(u"seekBar"_s)->isVisible());
-        QCOMPARE(text(u"durationLabel"_s), u"00:01"_s);
+        QTRY_VERIFY(m_window->item(u"seekBar"_s)->isVisible());
+        QCOMPARE(m_window->text(u"durationLabel"_s), u"00:01"_s);
         QTRY_VERIFY(audio()->position() > 300'000);
 
-        AppWindow::click(item(u"playPauseButton"_s));
+        AppWindow::click(m_window->item(u"playPauseButton"_s));
         QTRY_VERIFY(!audio()->isPlaying());
         const qint64 pausedAt = audio()->position();
         QVERIFY(pausedAt > 300'000);
 
         // Play after a pause starts the file again from its beginning.
-        AppWindow::click(item(u"playPauseButton"_s));
+        AppWindow::click(m_window->item(u"playPauseButton"_s));
         QTRY_VERIFY(audio()->isPlaying());
         QTRY_VERIFY(audio()->position() < pausedAt);
 
-        AppWindow::click(item(u"stopButton"_s));
+        AppWindow::click(m_window->item(u"stopButton"_s));
         QTRY_VERIFY(!audio()->isPlaying());
         QTRY_COMPARE(audio()->position(), qint64(0));
         QCOMPARE(audio()->duration() / 100'000, qint64(15));
-        QCOMPARE(text(u"positionLabel"_s), u"00:00"_s);
+        QCOMPARE(m_window->text(u"positionLabel"_s), u"00:00"_s);
 
         // A click in the middle of the bar seeks to whole milliseconds half way.
-        QQuickItem *bar = item(u"seekBar"_s);
+        QQuickItem *bar = m_window->item(u"seekBar"_s);
         AppWindow::click(bar);
         QTRY_VERIFY(audio()->position() > 500'000 && audio()->position() < 1'000'000);
         QCOMPARE(audio()->position() % 1000, qint64(0));

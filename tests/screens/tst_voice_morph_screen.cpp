@@ -25,34 +25,24 @@ class TestVoiceMorphScreen : public QObject {
     std::shared_ptr<ScriptedFileDialog> m_dialog;
     QTemporaryDir m_files;
 
-    QQuickItem *item(const QString &name) {
-        QQuickItem *found = m_window->item(name);
-        if (!found)
-            qFatal("No item %s", qPrintable(name));
-        return found;
-    }
-    QString text(const QString &name) { return item(name)->property("text").toString(); }
-    bool shown(const QString &name) { return item(name)->isVisible(); }
-    bool enabled(const QString &name) { return item(name)->isEnabled(); }
-    void click(const QString &name) {
-        m_window->scrollIntoView(item(name));
-        AppWindow::click(item(name));
-    }
+    bool enabled(const QString &name) { return m_window->item(name)->isEnabled(); }
     bool selected(const QString &effect) {
-        return item(u"effect_"_s + effect)->property("selected").toBool();
+        return m_window->item(u"effect_"_s + effect)->property("selected").toBool();
     }
-    QString snackbarText() { return item(u"snackbar"_s)->property("currentText").toString(); }
+    QString snackbarText() {
+        return m_window->item(u"snackbar"_s)->property("currentText").toString();
+    }
     AudioProvider *audio() { return m_window->app()->audio(); }
     void chooseFile(const QString &path) {
         m_dialog->answer = path;
-        click(u"uploadButton"_s);
-        QTRY_VERIFY(shown(u"inputFileName"_s));
-        QTRY_COMPARE(text(u"inputFileName"_s), path.section(u'/', -1));
+        m_window->tap(u"uploadButton"_s);
+        QTRY_VERIFY(m_window->isShown(u"inputFileName"_s));
+        QTRY_COMPARE(m_window->text(u"inputFileName"_s), path.section(u'/', -1));
     }
     void apply() {
-        click(u"applyButton"_s);
-        QTRY_COMPARE(text(u"applyButton"_s), u"Processing…"_s);
-        QTRY_COMPARE(text(u"applyButton"_s), u"Apply Effect"_s);
+        m_window->tap(u"applyButton"_s);
+        QTRY_COMPARE(m_window->text(u"applyButton"_s), u"Processing…"_s);
+        QTRY_COMPARE(m_window->text(u"applyButton"_s), u"Apply Effect"_s);
     }
 
 private slots:
@@ -75,64 +65,65 @@ private slots:
              {u"echo"_s, u"deep"_s, u"chipmunk"_s, u"reverb"_s, u"whisper"_s})
             QVERIFY2(!selected(effect), qPrintable(effect));
         QVERIFY(selected(u"robot"_s));
-        auto *shape = item(u"effect_robot"_s)->property("background").value<QQuickItem *>();
+        auto *shape =
+            m_window->item(u"effect_robot"_s)->property("background").value<QQuickItem *>();
         const QColor fill = shape->property("color").value<QColor>();
         QCOMPARE(fill.rgb(), QColor(0x2196F3).rgb());
         QCOMPARE(qRound(fill.alphaF() * 100), 15);
-        QCOMPARE(item(u"inputIcon"_s)->property("name").toString(), u"graphic_eq"_s);
-        QCOMPARE(text(u"recordButton"_s), u"Record"_s);
-        QCOMPARE(text(u"applyButton"_s), u"Apply Effect"_s);
+        QCOMPARE(m_window->item(u"inputIcon"_s)->property("name").toString(), u"graphic_eq"_s);
+        QCOMPARE(m_window->text(u"recordButton"_s), u"Record"_s);
+        QCOMPARE(m_window->text(u"applyButton"_s), u"Apply Effect"_s);
         QVERIFY(!enabled(u"applyButton"_s));
-        QVERIFY(!shown(u"inputFileName"_s));
-        QVERIFY(!shown(u"resultCard"_s));
+        QVERIFY(!m_window->isShown(u"inputFileName"_s));
+        QVERIFY(!m_window->isShown(u"resultCard"_s));
 
         // Square cells, three to a row, 8 apart.
-        QQuickItem *robot = item(u"effect_robot"_s);
-        QQuickItem *echo = item(u"effect_echo"_s);
+        QQuickItem *robot = m_window->item(u"effect_robot"_s);
+        QQuickItem *echo = m_window->item(u"effect_echo"_s);
         QCOMPARE(robot->width(), robot->height());
         QCOMPARE(echo->x() - robot->x(), robot->width() + 8);
-        QCOMPARE(item(u"effect_chipmunk"_s)->y(), robot->height() + 8);
+        QCOMPARE(m_window->item(u"effect_chipmunk"_s)->y(), robot->height() + 8);
     }
 
     void selectingAnEffectMovesTheHighlight() {
         QVERIFY(m_window->openScreen(u"/voice-morph"_s));
-        click(u"effect_echo"_s);
+        m_window->tap(u"effect_echo"_s);
         QTRY_VERIFY(selected(u"echo"_s));
         QVERIFY(!selected(u"robot"_s));
         QVERIFY(!enabled(u"applyButton"_s));
-        QVERIFY(!shown(u"resultCard"_s));
+        QVERIFY(!m_window->isShown(u"resultCard"_s));
     }
 
     void aRecordingBecomesTheInputAndApplyTakesOneSecond() {
         QVERIFY(m_window->openScreen(u"/voice-morph"_s));
-        click(u"recordButton"_s);
-        QTRY_COMPARE(text(u"recordButton"_s), u"Stop"_s);
-        QCOMPARE(item(u"inputIcon"_s)->property("name").toString(), u"mic"_s);
+        m_window->tap(u"recordButton"_s);
+        QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Stop"_s);
+        QCOMPARE(m_window->item(u"inputIcon"_s)->property("name").toString(), u"mic"_s);
         QTest::qWait(300);
-        click(u"recordButton"_s);
-        QTRY_VERIFY(shown(u"inputFileName"_s));
+        m_window->tap(u"recordButton"_s);
+        QTRY_VERIFY(m_window->isShown(u"inputFileName"_s));
         QVERIFY(QRegularExpression(u"^recording_\\d+\\.wav$"_s)
-                    .match(text(u"inputFileName"_s))
+                    .match(m_window->text(u"inputFileName"_s))
                     .hasMatch());
-        QCOMPARE(text(u"recordButton"_s), u"Record"_s);
+        QCOMPARE(m_window->text(u"recordButton"_s), u"Record"_s);
         QVERIFY(enabled(u"applyButton"_s));
-        QVERIFY(!shown(u"resultCard"_s));
+        QVERIFY(!m_window->isShown(u"resultCard"_s));
 
         QElapsedTimer clock;
         clock.start();
-        click(u"applyButton"_s);
-        QTRY_COMPARE(text(u"applyButton"_s), u"Processing…"_s);
+        m_window->tap(u"applyButton"_s);
+        QTRY_COMPARE(m_window->text(u"applyButton"_s), u"Processing…"_s);
         QVERIFY(!enabled(u"applyButton"_s));
         QVERIFY(!enabled(u"recordButton"_s));
         QVERIFY(!enabled(u"uploadButton"_s));
         // The effect cards stay active while processing.
-        click(u"effect_deep"_s);
+        m_window->tap(u"effect_deep"_s);
         QTRY_VERIFY(selected(u"deep"_s));
-        QVERIFY(!shown(u"resultCard"_s));
+        QVERIFY(!m_window->isShown(u"resultCard"_s));
 
-        QTRY_VERIFY(shown(u"resultCard"_s));
+        QTRY_VERIFY(m_window->isShown(u"resultCard"_s));
         QVERIFY(clock.elapsed() >= 950);
-        QCOMPARE(text(u"applyButton"_s), u"Apply Effect"_s);
+        QCOMPARE(m_window->text(u"applyButton"_s), u"Apply Effect"_s);
         QVERIFY(enabled(u"recordButton"_s));
         QVERIFY(enabled(u"uploadButton"_s));
     }
@@ -143,29 +134,29 @@ private slots:
         QCOMPARE(m_dialog->requests.first(),
                  (QStringList{u"aac"_s, u"midi"_s, u"mp3"_s, u"ogg"_s, u"wav"_s}));
         apply();
-        QVERIFY(shown(u"resultCard"_s));
+        QVERIFY(m_window->isShown(u"resultCard"_s));
 
         // Applying again keeps the result card through the second.
-        click(u"applyButton"_s);
-        QTRY_COMPARE(text(u"applyButton"_s), u"Processing…"_s);
-        QVERIFY(shown(u"resultCard"_s));
-        QTRY_COMPARE(text(u"applyButton"_s), u"Apply Effect"_s);
-        QVERIFY(shown(u"resultCard"_s));
+        m_window->tap(u"applyButton"_s);
+        QTRY_COMPARE(m_window->text(u"applyButton"_s), u"Processing…"_s);
+        QVERIFY(m_window->isShown(u"resultCard"_s));
+        QTRY_COMPARE(m_window->text(u"applyButton"_s), u"Apply Effect"_s);
+        QVERIFY(m_window->isShown(u"resultCard"_s));
 
-        click(u"effect_whisper"_s);
+        m_window->tap(u"effect_whisper"_s);
         QTRY_VERIFY(selected(u"whisper"_s));
-        QVERIFY(shown(u"resultCard"_s));
+        QVERIFY(m_window->isShown(u"resultCard"_s));
 
         // A cancelled dialog changes nothing; a new file removes the result.
         m_dialog->answer.reset();
-        click(u"uploadButton"_s);
+        m_window->tap(u"uploadButton"_s);
         QTRY_COMPARE(m_dialog->requests.size(), 2);
         QTest::qWait(50);
-        QVERIFY(shown(u"resultCard"_s));
-        QCOMPARE(text(u"inputFileName"_s), u"first.wav"_s);
+        QVERIFY(m_window->isShown(u"resultCard"_s));
+        QCOMPARE(m_window->text(u"inputFileName"_s), u"first.wav"_s);
 
         chooseFile(writeToneWav(m_files.filePath(u"second.wav"_s), 200));
-        QVERIFY(!shown(u"resultCard"_s));
+        QVERIFY(!m_window->isShown(u"resultCard"_s));
         QVERIFY(enabled(u"applyButton"_s));
     }
 
@@ -175,18 +166,21 @@ private slots:
         chooseFile(input);
         apply();
 
-        click(u"playPauseButton"_s);
+        m_window->tap(u"playPauseButton"_s);
         QTRY_VERIFY(audio()->isPlaying());
-        QTRY_COMPARE(item(u"playPauseButton"_s)->property("iconName").toString(), u"pause"_s);
+        QTRY_COMPARE(m_window->item(u"playPauseButton"_s)->property("iconName").toString(),
+                     u"pause"_s);
         QCOMPARE(audio()->duration() / 100'000, qint64(15));
-        click(u"playPauseButton"_s);
+        m_window->tap(u"playPauseButton"_s);
         QTRY_VERIFY(!audio()->isPlaying());
-        QCOMPARE(item(u"playPauseButton"_s)->property("iconName").toString(), u"play_arrow"_s);
+        QCOMPARE(m_window->item(u"playPauseButton"_s)->property("iconName").toString(),
+                 u"play_arrow"_s);
 
         // Audio started elsewhere shows here, and the button pauses it.
         audio()->requestPlayFile(writeToneWav(m_files.filePath(u"other.wav"_s), 1500));
-        QTRY_COMPARE(item(u"playPauseButton"_s)->property("iconName").toString(), u"pause"_s);
-        click(u"stopButton"_s);
+        QTRY_COMPARE(m_window->item(u"playPauseButton"_s)->property("iconName").toString(),
+                     u"pause"_s);
+        m_window->tap(u"stopButton"_s);
         QTRY_VERIFY(!audio()->isPlaying());
         QTRY_COMPARE(audio()->position(), qint64(0));
     }
@@ -198,10 +192,10 @@ private slots:
             return recorder;
         });
         QVERIFY(m_window->openScreen(u"/voice-morph"_s));
-        click(u"recordButton"_s);
+        m_window->tap(u"recordButton"_s);
         QTRY_COMPARE(snackbarText(), u"Microphone permission denied"_s);
         QCOMPARE(recorder->calls, QStringList{u"hasPermission"_s});
-        QCOMPARE(text(u"recordButton"_s), u"Record"_s);
+        QCOMPARE(m_window->text(u"recordButton"_s), u"Record"_s);
     }
 
     void aClosedScreenDropsTheResult() {

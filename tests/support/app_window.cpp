@@ -56,7 +56,23 @@ QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
 } // namespace
 
 QQuickItem *AppWindow::item(const QString &objectName) const {
-    return findItem(frame(), objectName);
+    QQuickItem *found = findItem(frame(), objectName);
+    if (!found)
+        qFatal("No item named %s in the window", qPrintable(objectName));
+    return found;
+}
+
+QString AppWindow::text(const QString &objectName) const {
+    return item(objectName)->property("text").toString();
+}
+
+bool AppWindow::isShown(const QString &objectName) const {
+    return item(objectName)->isVisible();
+}
+
+void AppWindow::tap(const QString &objectName) {
+    scrollIntoView(item(objectName));
+    click(item(objectName));
 }
 
 QQuickItem *AppWindow::currentScreen() const {

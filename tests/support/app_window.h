@@ -20,8 +20,13 @@ public:
     QQuickItem *frame() const;
     OrvalinApp *app() const;
 
-    // The first item with that object name in the window, or null.
+    // The first item with that object name in the window; a missing one ends the test run
+    // with its name rather than a crash on a null item.
     QQuickItem *item(const QString &objectName) const;
+    QString text(const QString &objectName) const;
+    bool isShown(const QString &objectName) const;
+    // Scrolls the named item into view and clicks it, as a user would.
+    void tap(const QString &objectName);
     // The screen on top of the stack and the stack's depth.
     QQuickItem *currentScreen() const;
     int depth() const;
