@@ -71,8 +71,9 @@ bool AppWindow::isShown(const QString &objectName) const {
 }
 
 void AppWindow::tap(const QString &objectName) {
-    scrollIntoView(item(objectName));
-    click(item(objectName));
+    QQuickItem *target = item(objectName);
+    scrollIntoView(target);
+    click(target);
 }
 
 QQuickItem *AppWindow::currentScreen() const {
