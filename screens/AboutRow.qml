@@ -1,8 +1,8 @@
 import QtQuick
 import Orvalin
 
-// One row of the About card: an icon, a title and an optional subtitle; clickable when it has
-// an action.
+// One row of the About card: an icon, a title and an optional subtitle; a link that can be
+// clicked, or reached with Tab and pressed with Enter or Space, when it has an action.
 Item {
     id: root
 
@@ -14,14 +14,25 @@ Item {
     signal clicked()
 
     implicitHeight: Math.max(56, texts.implicitHeight + 16)
+    // A click does not focus the row, so its focus only ever comes from the keyboard.
+    activeFocusOnTab: clickable
     Accessible.role: clickable ? Accessible.Link : Accessible.StaticText
     Accessible.name: title
+    Accessible.description: subtitle
+    Accessible.onPressAction: if (root.clickable) root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+    Keys.onSpacePressed: root.clicked()
 
     StateLayer {
         visible: root.clickable
         radius: 12
         hovered: tap.hovered
         pressed: tap.pressed
+    }
+    FocusRing {
+        shown: root.activeFocus
+        shapeRadius: 12
     }
 
     Icon {

@@ -17,6 +17,9 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.checked: selected
+    Accessible.onPressAction: if (root.enabled) root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
 
     contentItem: Item {
         Column {
@@ -50,6 +53,10 @@ T.AbstractButton {
             tint: Theme.colors.onSurface
             hovered: root.hovered
             pressed: root.down
+        }
+        FocusRing {
+            shown: root.visualFocus
+            shapeRadius: parent.radius
         }
     }
 }

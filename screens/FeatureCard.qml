@@ -10,6 +10,9 @@ Item {
     required property string subtitle
     required property color color
 
+    // The focusable card itself, for giving the focus back to it.
+    readonly property alias button: card
+
     signal tap()
 
     implicitWidth: card.implicitWidth

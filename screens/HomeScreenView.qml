@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Orvalin
 
 // The hub: service status, and the cards that open the three voice tools. Everything below the
@@ -10,7 +11,41 @@ Rectangle {
         objectName: "homeScreen"
     }
 
+    // The control that opened the screen above, to take the focus back on return.
+    property Item opener
+    property bool openedByKeyboard: false
+
     color: Theme.windowBackground
+
+    function open(path: string, control: Item) {
+        opener = control;
+        openedByKeyboard = control.visualFocus;
+        AppRouter.push(path);
+    }
+
+    T.StackView.onActivated: {
+        if (opener)
+            opener.forceActiveFocus(openedByKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason);
+        opener = null;
+    }
+
+    // First in the tree, so first in the Tab order; its z keeps it over the content.
+    TitleBar {
+        id: bar
+
+        title: "Orvalin"
+        large: true
+        scrollTarget: flickable
+
+        IconButton {
+            id: settingsButton
+
+            objectName: "settingsButton"
+            iconName: "settings_outlined"
+            tooltip: "Settings"
+            onClicked: root.open("/settings", settingsButton)
+        }
+    }
 
     Flickable {
         id: flickable
@@ -47,47 +82,44 @@ Rectangle {
             }
 
             FeatureCard {
+                id: sttCard
+
                 objectName: "sttCard"
                 width: parent.width
                 icon: "mic"
                 title: "Speech to Text"
                 subtitle: "Record or upload audio and transcribe it to text using AI-powered Whisper."
                 color: Theme.colors.primary
-                onTap: AppRouter.push("/stt")
+                onTap: root.open("/stt", sttCard.button)
             }
             FeatureCard {
+                id: ttsCard
+
                 objectName: "ttsCard"
                 width: parent.width
                 icon: "volume_up"
                 title: "Text to Speech"
                 subtitle: "Convert any text into natural-sounding speech with multiple voices."
                 color: Theme.colors.secondary
-                onTap: AppRouter.push("/tts")
+                onTap: root.open("/tts", ttsCard.button)
             }
             FeatureCard {
+                id: voiceMorphCard
+
                 objectName: "voiceMorphCard"
                 width: parent.width
                 icon: "graphic_eq"
                 title: "Voice Morph"
                 subtitle: "Apply real-time effects to your voice — robot, echo, deep, and more."
                 color: Theme.colors.tertiary
-                onTap: AppRouter.push("/voice-morph")
+                onTap: root.open("/voice-morph", voiceMorphCard.button)
             }
         }
     }
 
-    TitleBar {
-        id: bar
-
-        title: "Orvalin"
-        large: true
-        scrollTarget: flickable
-
-        IconButton {
-            objectName: "settingsButton"
-            iconName: "settings_outlined"
-            tooltip: "Settings"
-            onClicked: AppRouter.push("/settings")
-        }
+    KeepFocusInView {
+        flickable: flickable
+        coveredHeight: bar.height
+        scrolledCoveredHeight: bar.collapsedHeight
     }
 }

@@ -8,16 +8,35 @@ Item {
     id: root
 
     property string title
+    // False while the screen has to stay, e.g. while a dialog it opened waits for an answer.
+    property bool canGoBack: true
+    // Whether files dragged onto the screen are taken; they arrive with `filesDropped`.
+    property bool acceptsDrops: false
     readonly property alias flickable: flickable
     default property alias content: column.data
+
+    signal filesDropped(var urls)
+
+    function goBack() {
+        if (root.canGoBack)
+            AppRouter.back();
+    }
 
     TitleBar {
         id: bar
 
         title: root.title
         showBack: true
+        backEnabled: root.canGoBack
         scrollTarget: flickable
-        onBack: AppRouter.back()
+        onBack: root.goBack()
+    }
+
+    // The keyboard's way back; an open menu or drop-down takes Escape first.
+    Shortcut {
+        sequences: ["Esc", "Alt+Left"]
+        enabled: root.StackView.status === StackView.Active
+        onActivated: root.goBack()
     }
 
     Flickable {
@@ -41,5 +60,17 @@ Item {
             width: flickable.width - 32
             spacing: 16
         }
+    }
+
+    KeepFocusInView {
+        flickable: flickable
+    }
+
+    FileDropArea {
+        objectName: "dropArea"
+        anchors.fill: parent
+        z: 20
+        enabled: root.acceptsDrops
+        onFilesDropped: urls => root.filesDropped(urls)
     }
 }

@@ -127,6 +127,7 @@ ScreenScaffold {
                             from: 0.5
                             to: 2.0
                             stepSize: 0.25
+                            label: "Default Speed"
                             current: screen.settings.ttsSpeed
                             valueText: screen.speedText
                             onStopChosen: value => screen.settings.setTtsSpeed(value)

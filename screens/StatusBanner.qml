@@ -47,6 +47,8 @@ Card {
                 elide: Text.ElideRight
             }
             StyledText {
+                id: statusText
+
                 objectName: "statusText"
                 width: parent.width
                 text: root.checking ? "Checking services…"
@@ -54,7 +56,14 @@ Card {
                         + "  •  TTS: " + (root.ttsOnline ? "Online" : "Offline")
                 typeStyle: Theme.text.bodySmall
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StatusBar
+                Accessible.name: text
             }
+        }
+
+        Announcement {
+            objectName: "statusAnnouncement"
+            text: statusText.text
         }
 
         IconButton {

@@ -6,6 +6,9 @@ ScreenScaffold {
     id: root
 
     title: "Speech to Text"
+    canGoBack: !screen.isChoosingFile
+    acceptsDrops: !screen.isTranscribing && !screen.isChoosingFile
+    onFilesDropped: urls => screen.dropFiles(urls)
 
     SttScreen {
         id: screen

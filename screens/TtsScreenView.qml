@@ -32,7 +32,9 @@ ScreenScaffold {
                 width: parent.width
                 lines: 6
                 hint: "Type or paste text to convert to speech…"
-                Accessible.name: "Text to convert"
+                accessibleName: "Enter Text"
+                // Ctrl+Enter generates, as the button would while it is enabled.
+                onSubmitted: if (generateButton.enabled) generateButton.clicked()
             }
         }
     }
@@ -70,6 +72,7 @@ ScreenScaffold {
                     from: 0.5
                     to: 2.0
                     stepSize: 0.25
+                    label: "Speed"
                     current: screen.settings ? screen.settings.ttsSpeed : 1.0
                     valueText: screen.speedText
                     onStopChosen: value => screen.chooseSpeed(value)
@@ -86,6 +89,8 @@ ScreenScaffold {
     }
 
     FilledButton {
+        id: generateButton
+
         objectName: "generateButton"
         width: parent.width
         text: screen.isGenerating ? "Generating…" : "Generate Speech"
@@ -133,6 +138,8 @@ ScreenScaffold {
                     from: 0
                     to: Math.max(screen.durationMs, 1)
                     incomingValue: screen.positionMs
+                    // Five seconds per arrow key.
+                    keyStep: 5000
                     onMoved: screen.seekTo(value)
                 }
                 RowLayout {

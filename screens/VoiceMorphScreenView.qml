@@ -5,6 +5,9 @@ ScreenScaffold {
     id: root
 
     title: "Voice Morph"
+    canGoBack: !screen.isChoosingFile
+    acceptsDrops: !screen.isProcessing && !screen.isChoosingFile
+    onFilesDropped: urls => screen.dropFiles(urls)
 
     VoiceMorphScreen {
         id: screen

@@ -9,14 +9,18 @@
 
 Q_LOGGING_CATEGORY(lcAudioFileChoice, "orvalin.screens")
 
-QCoro::Task<std::optional<QString>> chooseAudioFile() {
+const QStringList &audioFileExtensions() {
     static const QStringList extensions{QStringLiteral("aac"), QStringLiteral("midi"),
                                         QStringLiteral("mp3"), QStringLiteral("ogg"),
                                         QStringLiteral("wav")};
+    return extensions;
+}
+
+QCoro::Task<std::optional<QString>> chooseAudioFile() {
     try {
         // Held for the whole wait, so the dialog outlives a screen closed meanwhile.
         const auto dialog = PluginRegistry::instance().create<FileOpenDialog>();
-        co_return co_await dialog->chooseFile(extensions);
+        co_return co_await dialog->chooseFile(audioFileExtensions());
     } catch (const std::exception &error) {
         qCWarning(lcAudioFileChoice) << "Choosing an audio file failed:" << errorText(error);
     }

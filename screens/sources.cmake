@@ -1,5 +1,6 @@
 list(APPEND APP_SOURCES
     screens/audio_file_choice.cpp screens/audio_file_choice.h
+    screens/audio_file_drop.cpp screens/audio_file_drop.h
     screens/file_name.cpp screens/file_name.h
     screens/home_screen.cpp screens/home_screen.h
     screens/observed_state.h
@@ -15,6 +16,7 @@ list(APPEND APP_QML_FILES
     screens/AboutRow.qml
     screens/EffectCard.qml
     screens/FeatureCard.qml
+    screens/FileDropArea.qml
     screens/HomeScreenView.qml
     screens/ScreenScaffold.qml
     screens/SelectableText.qml

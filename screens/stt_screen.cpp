@@ -2,6 +2,7 @@
 
 #include "api_service.h"
 #include "audio_file_choice.h"
+#include "audio_file_drop.h"
 #include "errors.h"
 #include "file_name.h"
 #include "microphone_start.h"
@@ -65,10 +66,14 @@ QCoro::Task<> SttScreen::recordAndTranscribe() {
 
 QCoro::Task<> SttScreen::pickFile() {
     QPointer<SttScreen> self(this);
+    m_isChoosingFile = true;
+    emit changed();
     const std::optional<QString> path = co_await chooseAudioFile();
-    if (!self || !path)
+    if (!self)
         co_return;
-    m_selectedFile = path;
+    m_isChoosingFile = false;
+    if (path)
+        m_selectedFile = path;
     emit changed();
 }
 
@@ -101,8 +106,20 @@ void SttScreen::requestRecordAndTranscribe() {
 }
 
 void SttScreen::requestPickFile() {
-    if (!m_isTranscribing)
+    if (!m_isTranscribing && !m_isChoosingFile)
         pickFile();
+}
+
+void SttScreen::dropFiles(const QList<QUrl> &urls) {
+    if (m_isTranscribing || m_isChoosingFile)
+        return;
+    const AudioFileDrop drop = audioFileDrop(urls);
+    if (!drop.path) {
+        emit transientMessage(drop.refusal);
+        return;
+    }
+    m_selectedFile = drop.path;
+    emit changed();
 }
 
 void SttScreen::requestTranscribeSelectedFile() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -24,6 +25,7 @@ class SttScreen : public QObject {
     Q_PROPERTY(QString selectedFile READ selectedFileText NOTIFY changed)
     Q_PROPERTY(QString selectedFileName READ selectedFileName NOTIFY changed)
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY changed)
+    Q_PROPERTY(bool isChoosingFile READ isChoosingFile NOTIFY changed)
 
 public:
     explicit SttScreen(QObject *parent = nullptr);
@@ -39,6 +41,8 @@ public:
     QString selectedFileText() const { return m_selectedFile.value_or(QString()); }
     QString selectedFileName() const;
     bool isRecording() const;
+    // The file-open dialog is open; the screen waits for its answer.
+    bool isChoosingFile() const { return m_isChoosingFile; }
 
     // Starts a recording, or stops the running one and transcribes it.
     QCoro::Task<> recordAndTranscribe();
@@ -49,6 +53,9 @@ public:
     Q_INVOKABLE void requestRecordAndTranscribe();
     Q_INVOKABLE void requestPickFile();
     Q_INVOKABLE void requestTranscribeSelectedFile();
+    // Files dropped on the screen: one audio file becomes the chosen file, as if chosen in the
+    // dialog; anything else is refused with a message and changes nothing.
+    Q_INVOKABLE void dropFiles(const QList<QUrl> &urls);
     Q_INVOKABLE void copyTranscription() const;
 
 signals:
@@ -62,5 +69,6 @@ private:
 
     QString m_transcription;
     bool m_isTranscribing = false;
+    bool m_isChoosingFile = false;
     std::optional<QString> m_selectedFile;
 };

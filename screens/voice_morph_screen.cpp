@@ -1,6 +1,7 @@
 #include "voice_morph_screen.h"
 
 #include "audio_file_choice.h"
+#include "audio_file_drop.h"
 #include "errors.h"
 #include "file_name.h"
 #include "microphone_start.h"
@@ -74,9 +75,16 @@ QCoro::Task<> VoiceMorphScreen::recordAndMorph() {
 
 QCoro::Task<> VoiceMorphScreen::pickFile() {
     QPointer<VoiceMorphScreen> self(this);
+    m_isChoosingFile = true;
+    emit changed();
     const std::optional<QString> path = co_await chooseAudioFile();
-    if (self && path)
+    if (!self)
+        co_return;
+    m_isChoosingFile = false;
+    if (path)
         takeInput(*path);
+    else
+        emit changed();
 }
 
 QCoro::Task<> VoiceMorphScreen::applyEffect() {
@@ -115,8 +123,18 @@ void VoiceMorphScreen::requestRecordAndMorph() {
 }
 
 void VoiceMorphScreen::requestPickFile() {
-    if (!m_isProcessing)
+    if (!m_isProcessing && !m_isChoosingFile)
         pickFile();
+}
+
+void VoiceMorphScreen::dropFiles(const QList<QUrl> &urls) {
+    if (m_isProcessing || m_isChoosingFile)
+        return;
+    const AudioFileDrop drop = audioFileDrop(urls);
+    if (drop.path)
+        takeInput(*drop.path);
+    else
+        emit transientMessage(drop.refusal);
 }
 
 void VoiceMorphScreen::requestApplyEffect() {

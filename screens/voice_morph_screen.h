@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -25,6 +26,7 @@ class VoiceMorphScreen : public QObject {
     Q_PROPERTY(QVariantList effects READ effectList CONSTANT)
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY changed)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
+    Q_PROPERTY(bool isChoosingFile READ isChoosingFile NOTIFY changed)
 
 public:
     explicit VoiceMorphScreen(QObject *parent = nullptr);
@@ -43,6 +45,8 @@ public:
     QVariantList effectList() const;
     bool isRecording() const;
     bool isPlaying() const;
+    // The file-open dialog is open; the screen waits for its answer.
+    bool isChoosingFile() const { return m_isChoosingFile; }
 
     // Starts a recording, or stops the running one and takes it as the input.
     QCoro::Task<> recordAndMorph();
@@ -53,6 +57,9 @@ public:
     Q_INVOKABLE void requestRecordAndMorph();
     Q_INVOKABLE void requestPickFile();
     Q_INVOKABLE void requestApplyEffect();
+    // Files dropped on the screen: one audio file becomes the input, as if chosen in the dialog;
+    // anything else is refused with a message and changes nothing.
+    Q_INVOKABLE void dropFiles(const QList<QUrl> &urls);
     Q_INVOKABLE void togglePlayback();
     Q_INVOKABLE void stopPlayback();
 
@@ -70,5 +77,6 @@ private:
     std::optional<QString> m_inputPath;
     std::optional<QString> m_outputPath;
     bool m_isProcessing = false;
+    bool m_isChoosingFile = false;
     const QList<VoiceEffect> m_effects = VoiceEffect::all();
 };

@@ -14,9 +14,17 @@ T.AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
+    Accessible.onPressAction: if (root.enabled) root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
 
     background: CardBackground {
         hovered: root.hovered
         pressed: root.down
+
+        FocusRing {
+            shown: root.visualFocus
+            shapeRadius: Theme.cardRadius
+        }
     }
 }

@@ -8,6 +8,8 @@ T.ComboBox {
     id: root
 
     property string label
+    // Enter opened the menu and has not been let go yet.
+    property bool openedByEnter: false
 
     leftPadding: Theme.fieldHorizontalInset
     rightPadding: Theme.fieldHorizontalInset + 24
@@ -17,6 +19,32 @@ T.ComboBox {
     implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
     hoverEnabled: true
     Accessible.name: label
+    Accessible.onPressAction: if (root.enabled) root.togglePopup()
+    // Enter opens the menu as Space does; with the menu open it takes the highlighted entry.
+    Keys.onReturnPressed: event => root.openOnEnter(event)
+    Keys.onEnterPressed: event => root.openOnEnter(event)
+    // The combo box closes its menu when Enter is let go: not the one Enter just opened.
+    Keys.onReleased: event => {
+        const enter = event.key === Qt.Key_Return || event.key === Qt.Key_Enter;
+        event.accepted = enter && root.openedByEnter;
+        if (enter)
+            root.openedByEnter = false;
+    }
+
+    function togglePopup() {
+        if (popup.visible)
+            popup.close();
+        else
+            popup.open();
+    }
+
+    function openOnEnter(event: KeyEvent) {
+        event.accepted = !popup.visible;
+        if (!event.accepted)
+            return;
+        root.openedByEnter = true;
+        popup.open();
+    }
 
     contentItem: StyledText {
         text: root.displayText
@@ -54,6 +82,7 @@ T.ComboBox {
         highlighted: root.highlightedIndex === index
         text: modelData
         Accessible.name: modelData
+        Accessible.onPressAction: item.clicked()
 
         contentItem: StyledText {
             text: item.text

@@ -21,6 +21,9 @@ T.Button {
     implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
     hoverEnabled: true
     Accessible.name: text
+    Accessible.onPressAction: if (root.enabled) root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
 
     contentItem: ButtonContent {
         text: root.text
@@ -40,6 +43,10 @@ T.Button {
             tint: root.contentColor
             hovered: root.hovered
             pressed: root.down
+        }
+        FocusRing {
+            shown: root.visualFocus
+            shapeRadius: parent.radius
         }
     }
 }

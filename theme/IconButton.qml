@@ -20,6 +20,9 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: tooltip !== "" ? tooltip : iconName
+    Accessible.onPressAction: if (root.enabled) root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
 
     contentItem: Item {
         Icon {
@@ -40,6 +43,10 @@ T.AbstractButton {
             tint: root.iconColor
             hovered: root.hovered
             pressed: root.down
+        }
+        FocusRing {
+            shown: root.visualFocus
+            shapeRadius: parent.radius
         }
     }
 

@@ -11,6 +11,11 @@ FieldFrame {
     property alias textArea: area
     property string hint
     property int lines: 5
+    // The field's name for screen readers: its label, or the heading that labels it.
+    property string accessibleName: label
+
+    // Ctrl+Enter: the field's text is done.
+    signal submitted()
 
     implicitWidth: 200
     implicitHeight: lines * Theme.text.bodyLarge.lineHeight + 2 * Theme.fieldVerticalInset
@@ -46,7 +51,15 @@ FieldFrame {
             font.letterSpacing: Theme.text.bodyLarge.letterSpacing
             selectByMouse: true
             enabled: root.enabled
-            Accessible.name: root.label
+            Accessible.name: root.accessibleName
+            Accessible.description: root.hint
+            // Tab moves on instead of typing a tab character into the text.
+            Keys.onTabPressed: area.nextItemInFocusChain(true)
+                               .forceActiveFocus(Qt.TabFocusReason)
+            Keys.onBacktabPressed: area.nextItemInFocusChain(false)
+                                   .forceActiveFocus(Qt.BacktabFocusReason)
+            Keys.onReturnPressed: event => root.submitOnControl(event)
+            Keys.onEnterPressed: event => root.submitOnControl(event)
 
             StyledText {
                 width: parent.width
@@ -59,6 +72,12 @@ FieldFrame {
                 wrapMode: Text.Wrap
             }
         }
+    }
+
+    function submitOnControl(event: KeyEvent) {
+        event.accepted = (event.modifiers & Qt.ControlModifier) !== 0;
+        if (event.accepted)
+            submitted();
     }
 
     // Clicking anywhere in the frame puts the cursor in the text.

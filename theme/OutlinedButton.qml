@@ -19,6 +19,9 @@ T.Button {
     implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
     hoverEnabled: true
     Accessible.name: text
+    Accessible.onPressAction: if (root.enabled) root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
 
     contentItem: ButtonContent {
         text: root.text
@@ -39,6 +42,10 @@ T.Button {
             tint: root.contentColor
             hovered: root.hovered
             pressed: root.down
+        }
+        FocusRing {
+            shown: root.visualFocus
+            shapeRadius: parent.radius
         }
     }
 }

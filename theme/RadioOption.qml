@@ -12,6 +12,18 @@ T.RadioButton {
     implicitHeight: Math.max(implicitContentHeight, implicitIndicatorHeight) + topPadding + bottomPadding
     hoverEnabled: true
     Accessible.name: text
+    // What a click does: a radio button is only ever checked by it, never unchecked.
+    Accessible.onPressAction: root.choose()
+    Accessible.onToggleAction: root.choose()
+    Keys.onReturnPressed: root.choose()
+    Keys.onEnterPressed: root.choose()
+
+    function choose() {
+        if (!enabled)
+            return;
+        checked = true;
+        clicked();
+    }
 
     indicator: Rectangle {
         x: root.leftPadding
@@ -41,6 +53,16 @@ T.RadioButton {
             tint: root.checked ? Theme.colors.primary : Theme.colors.onSurface
             hovered: root.hovered
             pressed: root.down
+        }
+        Item {
+            anchors.centerIn: parent
+            width: 40
+            height: 40
+
+            FocusRing {
+                shown: root.visualFocus
+                shapeRadius: 20
+            }
         }
     }
 

@@ -10,12 +10,16 @@ T.Slider {
 
     property real current: from
     property string valueText
-
-    signal stopChosen(real value)
-
+    // What the slider sets, for screen readers; its value is read out as `valueText`.
+    property string label
+    // The range as screen readers look it up.
+    readonly property real minimumValue: from
+    readonly property real maximumValue: to
     // The stop asked for during this press, so that press, moves and release over one stop ask
     // only once.
     property real requested: NaN
+
+    signal stopChosen(real value)
 
     value: current
     snapMode: T.Slider.SnapAlways
@@ -24,17 +28,32 @@ T.Slider {
     padding: 10
     implicitWidth: 200
     implicitHeight: 44
-    Accessible.name: valueText
+    Accessible.name: label
+    Accessible.description: valueText
+    Accessible.onIncreaseAction: root.stepFromCurrent(1)
+    Accessible.onDecreaseAction: root.stepFromCurrent(-1)
 
-    onMoved: {
+    function requestStop(position: real) {
         // Exactly a stop, free of the rounding of the handle's position.
-        const chosen = stepSize > 0 ? from + Math.round((value - from) / stepSize) * stepSize
-                                    : value;
-        value = Qt.binding(() => root.current);
+        const chosen = stepSize > 0 ? from + Math.round((position - from) / stepSize) * stepSize
+                                    : position;
         if (chosen !== current && chosen !== requested) {
             requested = chosen;
             stopChosen(chosen);
         }
+    }
+
+    function stepFromCurrent(steps: int) {
+        if (!enabled)
+            return;
+        requested = NaN;
+        requestStop(Math.min(Math.max(current + steps * stepSize, from), to));
+    }
+
+    onMoved: {
+        const position = value;
+        value = Qt.binding(() => root.current);
+        requestStop(position);
     }
     onPressedChanged: requested = NaN
 

@@ -65,6 +65,10 @@ Item {
             hovered: root.control.hovered
             pressed: root.control.pressed
         }
+        FocusRing {
+            shown: root.control.visualFocus
+            shapeRadius: parent.radius
+        }
     }
     Rectangle {
         visible: root.control.pressed && root.valueText !== ""

@@ -11,6 +11,7 @@ Rectangle {
 
     property string title
     property bool showBack: false
+    property bool backEnabled: true
     property bool large: false
     property Flickable scrollTarget
     default property alias actions: actionRow.data
@@ -51,6 +52,7 @@ Rectangle {
         IconButton {
             objectName: "backButton"
             visible: root.showBack
+            enabled: root.backEnabled
             anchors.left: parent.left
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter

@@ -17,6 +17,7 @@ list(APPEND APP_SOURCES
     theme/theme_log.cpp theme/theme_log.h
 )
 list(APPEND APP_QML_FILES
+    theme/Announcement.qml
     theme/ButtonContent.qml
     theme/Card.qml
     theme/CardBackground.qml
@@ -24,8 +25,10 @@ list(APPEND APP_QML_FILES
     theme/Dropdown.qml
     theme/FieldFrame.qml
     theme/FilledButton.qml
+    theme/FocusRing.qml
     theme/Icon.qml
     theme/IconButton.qml
+    theme/KeepFocusInView.qml
     theme/MultilineTextField.qml
     theme/OutlinedButton.qml
     theme/RadioOption.qml

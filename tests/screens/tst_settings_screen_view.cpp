@@ -2,27 +2,16 @@
 #include "app_window.h"
 #include "orvalin_app.h"
 #include "plugin_registry.h"
+#include "recording_url_opener.h"
 #include "scripted_preference_store.h"
 #include "settings_provider.h"
 #include "settings_screen.h"
 #include "test_main.h"
-#include "url_opener.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-class RecordingUrlOpener : public UrlOpener {
-public:
-    QList<QUrl> opened;
-    QCoro::Task<bool> openUrl(const QUrl &url) override {
-        opened.append(url);
-        co_return true;
-    }
-};
-} // namespace
 
 // The settings screen as a user sees it, over a preference store the test controls.
 class TestSettingsScreenView : public QObject {
