@@ -1,10 +1,13 @@
 #pragma once
 
+#include "appearance_portal.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 // Whether the desktop is in a dark appearance, followed while the application runs. The desktop
-// tells Qt through the application palette, so a dark window colour means a dark appearance.
+// portal's light or dark preference decides; without one (no portal, or no preference stated)
+// the application palette does, a dark window colour meaning a dark appearance.
 class SystemAppearance : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -12,7 +15,9 @@ class SystemAppearance : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
 
 public:
+    // Asks the portal on the session bus.
     explicit SystemAppearance(QObject *parent = nullptr);
+    explicit SystemAppearance(const QDBusConnection &bus, QObject *parent = nullptr);
     bool dark() const { return m_dark; }
 
 signals:
@@ -22,6 +27,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    static bool paletteIsDark();
-    bool m_dark = paletteIsDark();
+    bool isDark() const;
+    void update();
+
+    AppearancePortal m_portal;
+    bool m_dark = isDark();
 };

@@ -1,3 +1,4 @@
+#include "application_icon.h"
 #include "main_window.h"
 
 #include <QApplication>
@@ -8,9 +9,13 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Orvalin"));
     QApplication::setOrganizationName(QStringLiteral("Orvalin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvalin"));
+    // Ties the windows to the desktop entry: its icon and name in docks and switchers, and the
+    // application id on Wayland.
+    QApplication::setDesktopFileName(QStringLiteral(ORVALIN_APP_ID));
+    QApplication::setWindowIcon(applicationIcon());
     QApplication::setQuitOnLastWindowClosed(true);
 
     MainWindow window;
-    window.show();
+    window.showRestored();
     return QApplication::exec();
 }

@@ -1,12 +1,15 @@
 #include "main_window.h"
 
+#include "application_icon.h"
 #include "entry.h"
 #include "plugin_registry.h"
 #include "register_generated_plugins.h"
+#include "window_geometry.h"
 
 MainWindow::MainWindow(QWindow *parent)
     : QQuickView(parent) {
     setTitle(QStringLiteral("Orvalin"));
+    setIcon(applicationIcon());
     resize(420, 820);
     setMinimumSize(QSize(360, 560));
 
@@ -15,4 +18,14 @@ MainWindow::MainWindow(QWindow *parent)
     Orvalin::main(*this);
     setGeometry(frame);
     RegisterGeneratedPlugins(PluginRegistry::instance());
+    WindowGeometry::restore(*this);
+}
+
+void MainWindow::showRestored() {
+    setVisible(true);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    WindowGeometry::save(*this);
+    QQuickView::closeEvent(event);
 }

@@ -2,9 +2,17 @@
 
 #include <QQuickView>
 
-// The single main window; its whole content is the application's Qt Quick scene.
+// The single main window; its whole content is the application's Qt Quick scene. It comes back
+// with the size and position it had when it was last closed.
 class MainWindow : public QQuickView {
     Q_OBJECT
 public:
     explicit MainWindow(QWindow *parent = nullptr);
+
+    // Shows the window in the state it was closed in, maximized or not (show() would make it
+    // normal).
+    void showRestored();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 };

@@ -21,6 +21,9 @@ private slots:
         QVERIFY(window.rootObject());
         QCOMPARE(window.rootObject()->objectName(), u"frame"_s);
         QVERIFY(window.minimumSize().width() > 0);
+        const QList<QSize> iconSizes = window.icon().availableSizes();
+        QVERIFY2(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(256, 256)),
+                 QDebug::toString(iconSizes).toUtf8());
         QCOMPARE(PluginRegistry::instance().pluginKeys(),
                  (QStringList{u"AudioSessionPlugin"_s, u"SecondaryAudioPlayerPlugin"_s,
                               u"FileOpenDialogPlugin"_s, u"SecureKeyStoragePlugin"_s,
