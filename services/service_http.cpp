@@ -98,8 +98,8 @@ QCoro::Task<HttpAnswer> exchange(QUrl url, OutgoingRequest outgoing, CurlTransfe
         if (result == CURLE_ABORTED_BY_CALLBACK && outgoing.body)
             throw PlatformError(outgoing.body->errorString());
         if (reader.tooLarge()) {
-            throw PlatformError(u"The answer from %1 is larger than %2 KiB"_s.arg(
-                QString::fromUtf8(outgoing.url), QString::number(okBodyLimit >> 10)));
+            throw PlatformError(u"The answer from %1 is larger than %2 MiB"_s.arg(
+                QString::fromUtf8(outgoing.url), QString::number(okBodyLimit >> 20)));
         }
         if (result != CURLE_OK && !reader.cut())
             throw PlatformError(transfer.errorText());

@@ -243,7 +243,7 @@ private slots:
 
         QCOMPARE(waitForTask(ApiService::listVoices()), QStringList{u"default"_s});
         const QString text = platformErrorOf(Operation::Transcribe);
-        QVERIFY2(text.contains(u"larger than 1024 KiB"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"larger than 1 MiB"_s), qPrintable(text));
         QVERIFY(m_server->streamedBodyBytes() < 64 * mebibyte);
         QTRY_COMPARE(m_server->openConnections(), 0);
     }
