@@ -11,6 +11,7 @@
 #include "synthesis_body.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -23,9 +24,31 @@ QString answerText(const HttpAnswer &answer) {
     return decodeResponseText(answer.body, answer.contentType);
 }
 
+// The bytes at the end of `bytes` that start a UTF-8 sequence without finishing it.
+qsizetype unfinishedUtf8Tail(const QByteArray &bytes) {
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, bytes.size()); ++back) {
+        const auto byte = uchar(bytes.at(bytes.size() - back));
+        if ((byte & 0xc0) == 0x80)
+            continue; // a continuation byte: the sequence starts further back
+        const qsizetype length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+// An error body cut at its limit keeps its first part and says that it was cut. The cut may fall
+// inside a character, which must not turn the message into a decoding error.
+QString errorBodyText(const HttpAnswer &answer) {
+    if (!answer.bodyCut)
+        return answerText(answer);
+    const QByteArray kept = answer.body.chopped(unfinishedUtf8Tail(answer.body));
+    return decodeResponseText(kept, answer.contentType)
+           + u"\n[cut: the answer was longer than %1 KiB]"_s.arg(errorBodyLimit >> 10);
+}
+
 // A body that cannot be read as text raises its format error in place of the ApiException.
 [[noreturn]] void throwApiException(const QString &service, const HttpAnswer &answer) {
-    const QString body = answerText(answer);
+    const QString body = errorBodyText(answer);
     throw ApiException(u"%1 failed (%2)"_s.arg(service).arg(answer.status), body);
 }
 

@@ -1,28 +1,127 @@
 #include "service_http.h"
 
 #include "answer_file.h"
+#include "answer_reader.h"
+#include "curl_transfer.h"
 #include "errors.h"
+#include "outgoing_request.h"
 
-#include <QNetworkReply>
-#include <QTimer>
+#include <QDeadlineTimer>
+#include <curl/curl.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-PlatformError cutOff(QNetworkReply *reply) {
-    return PlatformError(u"The answer from %1 was cut off"_s.arg(reply->url().toString()));
+constexpr int maxRedirects = 5;
+// Larger blocks than curl's defaults keep a gigabyte upload or answer from costing many small
+// reads and writes.
+constexpr long transferBufferSize = 512 * 1024;
+
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+void requireSupportedScheme(const QUrl &url) {
+    const QString scheme = url.scheme();
+    if (scheme.isEmpty())
+        throw PlatformError(
+            u"The service address %1 has no scheme such as http://"_s.arg(url.toString()));
+    if (scheme != "http"_L1 && scheme != "https"_L1)
+        throw PlatformError(
+            u"The scheme \"%1\" of %2 is not supported"_s.arg(scheme, url.toString()));
 }
 
-HttpAnswer completeAnswer(QNetworkReply *reply, qint64 bodyBytesElsewhere = 0) {
-    const std::optional<int> status = completeStatus(reply);
-    if (!status)
-        throw PlatformError(reply->errorString());
-    HttpAnswer answer{*status, reply->rawHeader("Content-Type"), reply->readAll(), {}};
-    if (bodyCutOff(reply, bodyBytesElsewhere + answer.body.size()))
-        throw cutOff(reply);
-    return answer;
+size_t readBody(char *buffer, size_t size, size_t count, void *device) {
+    const qint64 read = static_cast<QIODevice *>(device)->read(buffer, qint64(size * count));
+    return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
 }
+
+int seekBody(void *device, curl_off_t offset, int origin) {
+    if (origin != SEEK_SET)
+        return CURL_SEEKFUNC_CANTSEEK;
+    return static_cast<QIODevice *>(device)->seek(offset) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
+// Sets up the handle for one request; the answer holds the headers curl reads while sending.
+HeaderList configure(CURL *easy, const OutgoingRequest &outgoing) {
+    curl_easy_setopt(easy, CURLOPT_URL, outgoing.url.constData());
+    if (outgoing.method == OutgoingRequest::Method::Get) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+        return HeaderList(nullptr, &curl_slist_free_all);
+    }
+    const QByteArray contentType = outgoing.contentType.name + ": " + outgoing.contentType.value;
+    HeaderList headers(curl_slist_append(nullptr, contentType.constData()), &curl_slist_free_all);
+    // The body follows the header at once: a server that refuses it closes the connection, and
+    // waiting for "100 Continue" would only slow every upload.
+    headers.reset(curl_slist_append(headers.release(), "Expect:"));
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readBody);
+    curl_easy_setopt(easy, CURLOPT_READDATA, outgoing.body);
+    curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &seekBody);
+    curl_easy_setopt(easy, CURLOPT_SEEKDATA, outgoing.body);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(outgoing.body->size()));
+    outgoing.body->reset();
+    return headers;
+}
+
+QByteArray infoText(CURL *easy, CURLINFO info) {
+    char *text = nullptr;
+    curl_easy_getinfo(easy, info, &text);
+    return text ? QByteArray(text) : QByteArray();
+}
+
+// The operation's first request and the redirects it follows, one after the other on the one
+// handle of `transfer`; the final answer's body goes to `reader`. With a deadline, the whole
+// chain must end before it.
+QCoro::Task<HttpAnswer> exchange(QUrl url, OutgoingRequest outgoing, CurlTransfer &transfer,
+                                 AnswerReader &reader,
+                                 std::optional<QDeadlineTimer> deadline = std::nullopt) {
+    requireSupportedScheme(url);
+    outgoing.url = url.toEncoded();
+    CURL *easy = transfer.handle();
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, transferBufferSize);
+    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, transferBufferSize);
+    reader.attach();
+    for (int redirects = 0;; ++redirects) {
+        const HeaderList headers = configure(easy, outgoing);
+        if (deadline) {
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                             long(std::max<qint64>(1, deadline->remainingTime())));
+        }
+        reader.restart();
+        const CURLcode result = co_await transfer.perform();
+
+        reader.rethrowFailure();
+        if (result == CURLE_ABORTED_BY_CALLBACK && outgoing.body)
+            throw PlatformError(outgoing.body->errorString());
+        if (reader.tooLarge()) {
+            throw PlatformError(u"The answer from %1 is larger than %2 MiB"_s.arg(
+                QString::fromUtf8(outgoing.url), QString::number(okBodyLimit >> 20)));
+        }
+        if (result != CURLE_OK && !reader.cut())
+            throw PlatformError(transfer.errorText());
+
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        const QByteArray location = infoText(easy, CURLINFO_REDIRECT_URL);
+        if (!isRedirect(status) || location.isEmpty())
+            co_return HttpAnswer{int(status),
+                                 infoText(easy, CURLINFO_CONTENT_TYPE),
+                                 reader.body(),
+                                 reader.cut(),
+                                 {}};
+        if (redirects == maxRedirects) {
+            throw PlatformError(u"Too many redirects: more than %1 in a row from %2"_s.arg(
+                QString::number(maxRedirects), url.toString()));
+        }
+        outgoing = redirected(std::move(outgoing), status, location);
+    }
+}
+
+constexpr AnswerReader::Limits memoryLimits{okBodyLimit, errorBodyLimit};
 
 } // namespace
 
@@ -36,60 +135,41 @@ QUrl serviceUrl(const QString &baseUrl, const QString &path) {
 }
 
 QCoro::Task<HttpAnswer> httpGet(QUrl url) {
-    OwnConnection connection;
-    Outgoing outgoing{Outgoing::Method::Get, url, {}, nullptr};
-    QNetworkReply *reply = co_await connection.send(std::move(outgoing));
-    co_return completeAnswer(reply);
+    CurlTransfer transfer;
+    AnswerReader reader(transfer.handle(), AnswerReader::OkBody::Keep, memoryLimits);
+    co_return co_await exchange(url, OutgoingRequest{}, transfer, reader);
 }
 
 QCoro::Task<HttpAnswer> httpPost(QUrl url, RequestHeader contentType,
                                  std::unique_ptr<QIODevice> body) {
-    OwnConnection connection;
-    body->setParent(connection.manager());
-    Outgoing outgoing{Outgoing::Method::Post, url, std::move(contentType), body.release()};
-    QNetworkReply *reply = co_await connection.send(std::move(outgoing));
-    co_return completeAnswer(reply);
+    CurlTransfer transfer;
+    AnswerReader reader(transfer.handle(), AnswerReader::OkBody::Keep, memoryLimits);
+    OutgoingRequest outgoing{OutgoingRequest::Method::Post, {}, std::move(contentType), body.get()};
+    co_return co_await exchange(url, std::move(outgoing), transfer, reader);
 }
 
 QCoro::Task<HttpAnswer> httpPostSavingOk(QUrl url, RequestHeader contentType,
                                          std::unique_ptr<QIODevice> body,
                                          std::function<QString()> target) {
-    OwnConnection connection;
+    CurlTransfer transfer;
     AnswerFile file(std::move(target));
-    body->setParent(connection.manager());
-    Outgoing outgoing{Outgoing::Method::Post, url, std::move(contentType), body.release()};
-    std::function<void(QNetworkReply *)> watch = [&file](QNetworkReply *reply) {
-        file.watch(reply);
-    };
-    QNetworkReply *reply = co_await connection.send(std::move(outgoing), std::move(watch));
-    const QString saved = file.finish(reply);
-    HttpAnswer answer = completeAnswer(reply, file.bytesSaved());
-    answer.savedPath = saved;
+    AnswerReader reader(transfer.handle(), AnswerReader::OkBody::Save, memoryLimits, &file);
+    OutgoingRequest outgoing{OutgoingRequest::Method::Post, {}, std::move(contentType), body.get()};
+    HttpAnswer answer = co_await exchange(url, std::move(outgoing), transfer, reader);
+    if (answer.status == 200)
+        answer.savedPath = file.commit();
     co_return answer;
 }
 
 QCoro::Task<bool> answersOkWithin(QUrl url, std::chrono::milliseconds limit) {
-    OwnConnection connection;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    // A coarse timer may fire up to 5% early, which would cut a probe short.
-    deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, [&connection] { connection.abort(); });
-    deadline.start(limit);
+    const QDeadlineTimer deadline(limit, Qt::PreciseTimer);
     try {
-        Outgoing outgoing{Outgoing::Method::Get, url, {}, nullptr};
-        // The body is not needed; dropping it as it arrives keeps a large one out of memory. It is
-        // still counted, as only a complete answer counts.
-        auto dropped = std::make_shared<qint64>(0);
-        std::function<void(QNetworkReply *)> watch = [dropped](QNetworkReply *reply) {
-            *dropped = 0;
-            QObject::connect(reply, &QIODevice::readyRead, reply, [reply, dropped] {
-                *dropped += reply->skip(reply->bytesAvailable());
-            });
-        };
-        QNetworkReply *reply = co_await connection.send(std::move(outgoing), std::move(watch));
-        *dropped += reply->skip(reply->bytesAvailable());
-        co_return completeStatus(reply) == 200 && !bodyCutOff(reply, *dropped);
+        CurlTransfer transfer;
+        // Only a complete answer counts, so the body is still read to its end, but not kept.
+        AnswerReader reader(transfer.handle(), AnswerReader::OkBody::Drop, {});
+        const HttpAnswer answer =
+            co_await exchange(url, OutgoingRequest{}, transfer, reader, deadline);
+        co_return answer.status == 200;
     } catch (const PlatformError &) {
         co_return false;
     }

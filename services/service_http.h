@@ -1,6 +1,6 @@
 #pragma once
 
-#include "own_connection.h"
+#include "outgoing_request.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -15,28 +15,36 @@
 struct HttpAnswer {
     int status = 0;
     QByteArray contentType; // the Content-Type header's value, empty when absent
-    QByteArray body;        // read whole, unless it went to a file
+    QByteArray body;        // in memory, up to its limit, unless it went to a file
+    bool bodyCut = false;   // the body of a non-200 answer went past its limit and was cut there
     QString savedPath;      // the file a 200 body was saved to, if it was
 };
+
+// How much of an answer is held in memory: a 200 body (JSON) past its limit is refused, the
+// body of any other status (an error text meant for a person) is cut at its limit.
+inline constexpr qint64 okBodyLimit = 1 << 20;
+inline constexpr qint64 errorBodyLimit = 64 << 10;
 
 // The request URL for an operation: the base URL followed directly by the path, parsed as a URI
 // reference. Throws FormatError when it does not parse.
 QUrl serviceUrl(const QString &baseUrl, const QString &path);
 
-// Each request goes out on a connection of its own (see OwnConnection). These throw
-// PlatformError when no complete answer arrives (no connection, an unsupported scheme, too many
-// redirects, a connection closed early); any status is an answer.
+// Each operation uses a connection of its own, never sends a request twice, and follows at most
+// 5 redirects in a row (307 and 308 repeat a POST with its body, the others turn it into a GET;
+// https to http is refused). These throw PlatformError when no complete answer arrives (no
+// connection, an unsupported scheme, too many redirects, an answer cut short, a 200 body past its
+// limit); any status is an answer.
 QCoro::Task<HttpAnswer> httpGet(QUrl url);
 // The body is sent with an exact Content-Length and read as the request goes out.
 QCoro::Task<HttpAnswer> httpPost(QUrl url, RequestHeader contentType,
                                  std::unique_ptr<QIODevice> body);
 // As httpPost, but the body of a 200 answer is saved to the file that `target` names (asked when
-// that answer begins) rather than read into memory; see AnswerFile.
+// that body begins), bounded only by the disk; see AnswerFile.
 QCoro::Task<HttpAnswer> httpPostSavingOk(QUrl url, RequestHeader contentType,
                                          std::unique_ptr<QIODevice> body,
                                          std::function<QString()> target);
 
 // Whether a GET of url is answered with status 200 within the limit, counted from now and
 // covering connecting, sending and the whole body (which is dropped unread). Never throws; at the
-// limit the request is aborted so that no connection stays open behind it.
+// limit the request is stopped so that no connection stays open behind it.
 QCoro::Task<bool> answersOkWithin(QUrl url, std::chrono::milliseconds limit);

@@ -1,11 +1,14 @@
 list(APPEND APP_SOURCES
     services/answer_file.cpp services/answer_file.h
+    services/answer_reader.cpp services/answer_reader.h
     services/api_exception.h
     services/api_service.cpp services/api_service.h
+    services/curl_multi.cpp services/curl_multi.h
+    services/curl_transfer.cpp services/curl_transfer.h
     services/json_shapes.cpp services/json_shapes.h
     services/multipart_body.cpp services/multipart_body.h
     services/multipart_boundary.cpp services/multipart_boundary.h
-    services/own_connection.cpp services/own_connection.h
+    services/outgoing_request.cpp services/outgoing_request.h
     services/response_text.cpp services/response_text.h
     services/service_http.cpp services/service_http.h
     services/speed_format.cpp services/speed_format.h

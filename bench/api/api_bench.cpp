@@ -2,7 +2,7 @@
 //   upload      transcribe() of a 1 GiB file against `curl -F`: wall time and the client's peak
 //               resident memory growth (targets: at most 1.2 times curl's time, under 32 MiB)
 //   synthesize  synthesize() of a 256 MiB answer against `curl -o`: wall time (target: at most
-//               1.5 times curl's time)
+//               1.2 times curl's time)
 // Usage: bench_api [upload|synthesize]; both when no argument is given. Files go to a temporary
 // folder that is removed at the end.
 
@@ -137,7 +137,7 @@ void benchSynthesize(const QString &baseUrl, const QString &folder) {
     const double curlTime = median(curlTimes);
     const double clientTime = median(clientTimes);
     std::printf(
-        "synthesize 256 MiB: curl -o %.3f s, synthesize %.3f s, ratio %.2f (target <= 1.5)\n",
+        "synthesize 256 MiB: curl -o %.3f s, synthesize %.3f s, ratio %.2f (target <= 1.2)\n",
         curlTime, clientTime, clientTime / curlTime);
 }
 

@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 #include <optional>
+#include <sys/socket.h>
 
 namespace {
 
@@ -79,8 +81,8 @@ std::optional<qsizetype> chunkedLength(const QByteArray &buffer, qsizetype from)
     }
 }
 
-// One whole request from the front of the buffer, and how many bytes it took.
-std::optional<std::pair<RecordedRequest, qsizetype>> takeRequest(const QByteArray &buffer) {
+// The request line and header block at the front of the buffer, and where its body starts.
+std::optional<std::pair<RecordedRequest, qsizetype>> takeHead(const QByteArray &buffer) {
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
     if (headEnd < 0)
         return std::nullopt;
@@ -96,8 +98,15 @@ std::optional<std::pair<RecordedRequest, qsizetype>> takeRequest(const QByteArra
         const qsizetype colon = line.indexOf(':');
         request.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
     }
+    return std::pair{request, headEnd + 4};
+}
 
-    const qsizetype bodyStart = headEnd + 4;
+// One whole request from the front of the buffer, and how many bytes it took.
+std::optional<std::pair<RecordedRequest, qsizetype>> takeRequest(const QByteArray &buffer) {
+    auto head = takeHead(buffer);
+    if (!head)
+        return std::nullopt;
+    auto &[request, bodyStart] = *head;
     qsizetype bodyLength = 0;
     if (request.header("transfer-encoding").toLower().contains("chunked")) {
         const auto length = chunkedLength(buffer, bodyStart);
@@ -111,6 +120,14 @@ std::optional<std::pair<RecordedRequest, qsizetype>> takeRequest(const QByteArra
     }
     request.body = buffer.mid(bodyStart, bodyLength);
     return std::pair{request, bodyStart + bodyLength};
+}
+
+// Closes the socket so that the peer sees a reset rather than an orderly end.
+void resetConnection(QTcpSocket *socket) {
+    const linger immediately{1, 0};
+    setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediately,
+               sizeof immediately);
+    socket->abort();
 }
 
 } // namespace
@@ -171,6 +188,31 @@ ScriptedResponse ScriptedResponse::stalled(int status, const QByteArray &fullBod
                                            qint64 bytesSent) {
     ScriptedResponse response = truncated(status, fullBody, bytesSent);
     response.kind = Kind::StallMidBody;
+    return response;
+}
+
+ScriptedResponse ScriptedResponse::closeUnanswered() {
+    ScriptedResponse response;
+    response.kind = Kind::CloseUnanswered;
+    return response;
+}
+
+ScriptedResponse ScriptedResponse::resetMidRequest(qint64 bodyBytesFirst) {
+    ScriptedResponse response;
+    response.kind = Kind::ResetMidRequest;
+    response.bytesBeforeClose = bodyBytesFirst;
+    return response;
+}
+
+ScriptedResponse ScriptedResponse::streamed(int status, const QByteArray &contentType,
+                                            const QByteArray &start, qint64 fillerBytes) {
+    ScriptedResponse response = text(status, start, contentType);
+    response.kind = Kind::Streamed;
+    response.streamedBytes = fillerBytes;
+    if (fillerBytes >= 0)
+        response.headers.append({"Content-Length", QByteArray::number(start.size() + fillerBytes)});
+    else
+        response.headers.append({QByteArray("Connection"), QByteArray("close")});
     return response;
 }
 
@@ -256,21 +298,51 @@ void LocalHttpServer::accept() {
 void LocalHttpServer::readFrom(Connection *connection) {
     connection->buffer += connection->socket->readAll();
     while (!connection->silenced) {
+        if (resetPartway(connection))
+            return; // the connection is gone
         auto taken = takeRequest(connection->buffer);
         if (!taken)
             return;
         auto &[request, length] = *taken;
         connection->buffer.remove(0, length);
-        request.connection = connection->number;
-        m_requests.append(request);
-        emit requestRecorded(request);
+        record(connection, request);
         const ScriptedResponse response = takeScript(request.path());
-        if (response.kind == ScriptedResponse::Kind::Silent)
+        if (response.kind == ScriptedResponse::Kind::Silent) {
             connection->silenced = true;
-        else
+        } else if (response.kind == ScriptedResponse::Kind::CloseUnanswered) {
+            connection->silenced = true;
+            // Closing may end the connection at once, so not from within its own reading.
+            QMetaObject::invokeMethod(connection->socket, &QTcpSocket::disconnectFromHost,
+                                      Qt::QueuedConnection);
+        } else {
             respond(connection->socket, request, response);
+        }
     }
     connection->buffer.clear();
+}
+
+void LocalHttpServer::record(Connection *connection, RecordedRequest request) {
+    request.connection = connection->number;
+    m_requests.append(request);
+    emit requestRecorded(request);
+}
+
+bool LocalHttpServer::resetPartway(Connection *connection) {
+    auto head = takeHead(connection->buffer);
+    if (!head)
+        return false;
+    auto &[request, bodyStart] = *head;
+    const QByteArray path = request.path();
+    const QList<ScriptedResponse> once = m_once.value(path);
+    const ScriptedResponse script = once.isEmpty() ? m_standing.value(path) : once.first();
+    if (script.kind != ScriptedResponse::Kind::ResetMidRequest
+        || connection->buffer.size() - bodyStart < script.bytesBeforeClose)
+        return false;
+    takeScript(path);
+    request.body = connection->buffer.mid(bodyStart);
+    record(connection, request);
+    resetConnection(connection->socket);
+    return true;
 }
 
 ScriptedResponse LocalHttpServer::takeScript(const QByteArray &path) {
@@ -287,10 +359,18 @@ void LocalHttpServer::respond(QTcpSocket *socket, const RecordedRequest &request
                       + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : std::as_const(response.headers))
         head += name + ": " + value + "\r\n";
-    if (!hasHeader(response.headers, "Content-Length")
+    // A streamed answer announces its own length, or none when it ends by closing.
+    if (response.kind != ScriptedResponse::Kind::Streamed
+        && !hasHeader(response.headers, "Content-Length")
         && !hasHeader(response.headers, "Transfer-Encoding"))
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "\r\n";
+
+    if (response.kind == ScriptedResponse::Kind::Streamed) {
+        socket->write(head + response.body);
+        stream(socket, response.streamedBytes);
+        return;
+    }
 
     const bool truncate = response.kind == ScriptedResponse::Kind::CloseMidBody
                           || response.kind == ScriptedResponse::Kind::StallMidBody;
@@ -310,4 +390,21 @@ void LocalHttpServer::respond(QTcpSocket *socket, const RecordedRequest &request
         QTimer::singleShot(response.delayMs, socket, send);
     else
         send();
+}
+
+void LocalHttpServer::stream(QTcpSocket *socket, qint64 fillerBytes) {
+    constexpr qint64 queuedAtMost = 1 << 20;
+    auto left = std::make_shared<qint64>(fillerBytes);
+    const QByteArray filler(256 << 10, ' ');
+    auto pump = [this, socket, left, filler] {
+        while (*left != 0 && socket->bytesToWrite() < queuedAtMost) {
+            const qint64 size = *left < 0 ? filler.size() : std::min<qint64>(*left, filler.size());
+            socket->write(filler.constData(), size);
+            m_streamedBodyBytes += size;
+            if (*left > 0)
+                *left -= size;
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, pump);
+    pump();
 }

@@ -50,10 +50,14 @@ struct RecordedRequest {
 
 struct ScriptedResponse {
     enum class Kind {
-        Answer,       // status line, headers and the whole body
-        Silent,       // never answer; the connection stays open until the client leaves
-        CloseMidBody, // announce the whole body but send only bytesBeforeClose of it, then close
-        StallMidBody, // the same, but keep the connection open instead of closing it
+        Answer,          // status line, headers and the whole body
+        Silent,          // never answer; the connection stays open until the client leaves
+        CloseMidBody,    // announce the whole body but send only bytesBeforeClose of it, then close
+        StallMidBody,    // the same, but keep the connection open instead of closing it
+        CloseUnanswered, // read the whole request, then close without answering
+        ResetMidRequest, // reset the connection once bytesBeforeClose of the body have arrived
+        Streamed, // the body is `body` then `streamedBytes` bytes of filler, made as the socket
+                  // drains; endless (and delimited by closing) when streamedBytes is negative
     };
 
     Kind kind = Kind::Answer;
@@ -61,7 +65,8 @@ struct ScriptedResponse {
     HeaderList headers; // Content-Length is added unless given here, or Transfer-Encoding is
     QByteArray body;
     int delayMs = 0;             // wait this long before answering
-    qint64 bytesBeforeClose = 0; // for CloseMidBody and StallMidBody
+    qint64 bytesBeforeClose = 0; // for CloseMidBody, StallMidBody and ResetMidRequest
+    qint64 streamedBytes = 0;    // for Streamed
 
     // A body with an optional Content-Type (none when empty).
     static ScriptedResponse text(int status, const QByteArray &body,
@@ -72,6 +77,11 @@ struct ScriptedResponse {
     static ScriptedResponse redirect(const QByteArray &location, int status = 302);
     static ScriptedResponse truncated(int status, const QByteArray &fullBody, qint64 bytesSent);
     static ScriptedResponse stalled(int status, const QByteArray &fullBody, qint64 bytesSent);
+    static ScriptedResponse closeUnanswered();
+    static ScriptedResponse resetMidRequest(qint64 bodyBytesFirst);
+    // `start` then filler; `fillerBytes` < 0 for an endless body.
+    static ScriptedResponse streamed(int status, const QByteArray &contentType,
+                                     const QByteArray &start, qint64 fillerBytes);
     ScriptedResponse withHeader(const QByteArray &name, const QByteArray &value) const;
     ScriptedResponse delayed(int ms) const;
 };
@@ -96,6 +106,8 @@ public:
     QList<RecordedRequest> requests() const { return m_requests; }
     int acceptedConnections() const { return m_accepted; }
     int openConnections() const { return m_open; }
+    // Body bytes of Streamed answers handed to the sockets so far.
+    qint64 streamedBodyBytes() const { return m_streamedBodyBytes; }
 
 signals:
     void requestRecorded(const RecordedRequest &request);
@@ -107,6 +119,11 @@ private:
     void readFrom(Connection *connection);
     void respond(QTcpSocket *socket, const RecordedRequest &request,
                  const ScriptedResponse &response);
+    void stream(QTcpSocket *socket, qint64 fillerBytes);
+    // A request whose script resets the connection part way through its body is recorded with
+    // what arrived, and the connection is reset; true when that happened.
+    bool resetPartway(Connection *connection);
+    void record(Connection *connection, RecordedRequest request);
     // The next one-time answer for the path, else its standing answer, else a 404.
     ScriptedResponse takeScript(const QByteArray &path);
 
@@ -117,4 +134,5 @@ private:
     QList<Connection *> m_connections;
     int m_accepted = 0;
     int m_open = 0;
+    qint64 m_streamedBodyBytes = 0;
 };

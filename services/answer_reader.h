@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <curl/curl.h>
+#include <exception>
+
+class AnswerFile;
+
+// Takes the body of the final answer of a transfer from curl, as its status asks: the body of a
+// 200 answer is dropped, kept in memory up to `okLimit` or saved to a file; the body of any other
+// status is kept up to `otherLimit`. The body of a redirect that will be followed is dropped.
+// Past a limit it stops the transfer rather than let an endless answer fill memory.
+class AnswerReader {
+public:
+    enum class OkBody { Drop, Keep, Save };
+    struct Limits {
+        qint64 okLimit = 0;    // past it the answer is refused as too large
+        qint64 otherLimit = 0; // past it the body is cut and marked so
+    };
+
+    // `okFile` is where a 200 body goes when it is saved.
+    AnswerReader(CURL *easy, OkBody okBody, Limits limits, AnswerFile *okFile = nullptr);
+
+    // Installs the reader as the transfer's write callback.
+    void attach();
+    // Forgets what an earlier request of the chain brought.
+    void restart();
+
+    // The kept body: empty when it was dropped or saved.
+    QByteArray body() const { return m_body; }
+    // The kept body of a non-200 answer reached its limit and the transfer was stopped there.
+    bool cut() const { return m_cut; }
+    // The body of a 200 answer went past its limit and the transfer was stopped.
+    bool tooLarge() const { return m_tooLarge; }
+    // Saving the body failed (the transfer was stopped); rethrows that failure.
+    void rethrowFailure() const;
+
+private:
+    static size_t receive(char *data, size_t size, size_t count, void *self);
+    bool take(QByteArrayView bytes);
+    // False once the limit is passed; what fits is kept.
+    bool keep(QByteArrayView bytes, qint64 limit);
+    bool save(QByteArrayView bytes);
+
+    CURL *m_easy;
+    OkBody m_okBody;
+    Limits m_limits;
+    AnswerFile *m_okFile;
+    QByteArray m_body;
+    bool m_cut = false;
+    bool m_tooLarge = false;
+    std::exception_ptr m_failure;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <curl/curl.h>
+
+class CurlTransfer;
+
+// Drives every transfer of the process on the UI thread's event loop through libcurl's multi
+// interface: curl names the sockets and the timeout it waits for, socket notifiers and one timer
+// wait for them, and nothing blocks or runs on another thread. It lives as long as the
+// application object.
+class CurlMulti : public QObject {
+    Q_OBJECT
+public:
+    static CurlMulti &instance();
+    ~CurlMulti() override;
+
+    // Starts a configured transfer; it is told through CurlTransfer::finish when it has ended.
+    // False when curl refuses to take it.
+    bool start(CurlTransfer &transfer);
+    // Ends a transfer before it has finished; nothing is told.
+    void stop(CurlTransfer &transfer);
+
+private:
+    CurlMulti();
+
+    static int watchSocket(CURL *easy, curl_socket_t socket, int what, void *self, void *watch);
+    static int scheduleTimeout(CURLM *multi, long milliseconds, void *self);
+
+    void act(curl_socket_t socket, int events);
+    void finishDone();
+
+    CURLM *m_multi;
+    QTimer m_timeout;
+    static inline QPointer<CurlMulti> s_instance;
+};
