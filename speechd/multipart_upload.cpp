@@ -32,8 +32,10 @@ void MultipartUpload::PostProcessorDeleter::operator()(MHD_PostProcessor *proces
     MHD_destroy_post_processor(processor);
 }
 
-MultipartUpload::MultipartUpload(MHD_Connection *connection, std::string filePart)
-    : m_filePart(std::move(filePart)) {
+MultipartUpload::MultipartUpload(MHD_Connection *connection, std::string filePart,
+                                 std::uint64_t maxFileBytes)
+    : m_filePart(std::move(filePart))
+    , m_maxFileBytes(maxFileBytes) {
     const char *contentType =
         MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
     const std::string_view multipart = "multipart/form-data";
@@ -88,6 +90,10 @@ bool MultipartUpload::receivePart(const char *key, std::uint64_t offset, std::st
         }
         if (!m_file)
             m_file = std::make_unique<UploadFile>();
+        if (m_file->size() + data.size() > m_maxFileBytes) {
+            m_failure = Failure::fileTooLarge;
+            return false;
+        }
         if (!m_file->append(data)) {
             m_failure = Failure::storageFailed;
             return false;

@@ -16,11 +16,18 @@ struct MHD_PostProcessor;
 // fields are kept, the file part named `filePart` goes straight to a private temporary file.
 class MultipartUpload {
 public:
-    enum class Failure { none, malformed, fieldTooLong, duplicateFile, storageFailed };
+    enum class Failure {
+        none,
+        malformed,
+        fieldTooLong,
+        duplicateFile,
+        fileTooLarge,
+        storageFailed
+    };
 
     // The connection's Content-Type must be multipart/form-data with a boundary; otherwise the
-    // upload is malformed from the start.
-    MultipartUpload(MHD_Connection *connection, std::string filePart);
+    // upload is malformed from the start. A file part over `maxFileBytes` is not kept.
+    MultipartUpload(MHD_Connection *connection, std::string filePart, std::uint64_t maxFileBytes);
     ~MultipartUpload();
     MultipartUpload(const MultipartUpload &) = delete;
     MultipartUpload &operator=(const MultipartUpload &) = delete;
@@ -44,6 +51,7 @@ private:
     bool receivePart(const char *key, std::uint64_t offset, std::string_view data);
 
     std::string m_filePart;
+    std::uint64_t m_maxFileBytes;
     std::unique_ptr<MHD_PostProcessor, PostProcessorDeleter> m_processor;
     std::string m_fieldName;
     std::string m_fieldValue;

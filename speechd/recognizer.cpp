@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <malloc.h>
 #include <pocketsphinx.h>
 #include <stdexcept>
 
@@ -45,6 +46,9 @@ Recognizer::Recognizer()
 void Recognizer::refresh() {
     if (!m_used)
         return;
+    // The old decoder goes first, so that two never share memory at once.
+    m_decoder.reset();
+    malloc_trim(0); // hand the old model's memory back before the new one is read
     m_decoder.reset(loadDecoder());
     m_used = false;
 }

@@ -90,29 +90,33 @@ private:
     std::string m_body;
 };
 
+// Room in a body for the form around the audio file: boundaries, headers, the language field.
+constexpr std::uint64_t formFramingBytes = 64 * 1024;
+
 // POST /api/transcribe: the form streams to a temporary file; decoding and recognition run on a
 // worker. Past the size limit the rest of the body is read and dropped, so the client still
 // gets the answer.
 class TranscriptionRequest : public Request {
 public:
     TranscriptionRequest(const RequestHead &head, const SpeechService::Limits &limits)
-        : m_limit(limits.uploadBytes)
-        , m_upload(head.connection, "audio")
-        , m_tooLarge(head.contentLength && *head.contentLength > m_limit) {}
+        : m_fileLimit(limits.uploadBytes)
+        , m_bodyLimit(limits.uploadBytes + formFramingBytes)
+        , m_upload(head.connection, "audio", m_fileLimit)
+        , m_tooLarge(head.contentLength && *head.contentLength > m_bodyLimit) {}
 
     void receive(std::string_view bytes) override {
         m_received += bytes.size();
-        if (m_received > m_limit)
+        if (m_received > m_bodyLimit)
             m_tooLarge = true;
         if (!m_tooLarge)
             m_upload.feed(bytes);
     }
 
     Outcome finish() override {
+        const Reply tooLarge =
+            error(413, "The upload is larger than the limit of " + mebibytes(m_fileLimit) + ".");
         if (m_tooLarge)
-            return {
-                error(413, "The upload is larger than the limit of " + mebibytes(m_limit) + "."),
-                {}};
+            return {tooLarge, {}};
         m_upload.finish();
         switch (m_upload.failure()) {
         case MultipartUpload::Failure::none:
@@ -123,6 +127,8 @@ public:
             return {error(400, "A form field is too long."), {}};
         case MultipartUpload::Failure::duplicateFile:
             return {error(400, R"(The form has more than one "audio" part.)"), {}};
+        case MultipartUpload::Failure::fileTooLarge:
+            return {tooLarge, {}};
         case MultipartUpload::Failure::storageFailed:
             return {error(500, "The service could not store the upload."), {}};
         }
@@ -155,7 +161,8 @@ private:
         return JsonMessages::transcript(text);
     }
 
-    std::uint64_t m_limit;
+    std::uint64_t m_fileLimit;
+    std::uint64_t m_bodyLimit;
     MultipartUpload m_upload;
     bool m_tooLarge;
     std::uint64_t m_received = 0;

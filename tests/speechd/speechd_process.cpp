@@ -1,0 +1,58 @@
+#include "speechd_process.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+SpeechdProcess::SpeechdProcess() {
+    m_process.setProgram(QString::fromUtf8(ORVALIN_SPEECHD_PATH));
+    m_process.setArguments({u"--listen"_s, u"127.0.0.1:0"_s});
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start();
+    if (!m_process.waitForStarted(10'000))
+        return;
+    static const QRegularExpression announcement(u"listening on port (\\d+)"_s);
+    const QDeadlineTimer deadline(60'000);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        m_process.waitForReadyRead(100);
+        m_log += m_process.readAllStandardError();
+        const auto match = announcement.match(QString::fromUtf8(m_log));
+        if (match.hasMatch()) {
+            m_port = quint16(match.captured(1).toUInt());
+            m_url = u"http://127.0.0.1:"_s + QString::number(m_port);
+            return;
+        }
+    }
+}
+
+SpeechdProcess::~SpeechdProcess() {
+    m_process.terminate();
+    if (!m_process.waitForFinished(30'000))
+        m_process.kill();
+    m_process.waitForFinished();
+}
+
+QByteArray SpeechdProcess::log() {
+    m_log += m_process.readAllStandardError();
+    return m_log;
+}
+
+void SpeechdProcess::resetPeak() const {
+    // Writing 5 to clear_refs resets the peak resident size (Linux).
+    QFile clear(u"/proc/%1/clear_refs"_s.arg(m_process.processId()));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+qint64 SpeechdProcess::statusField(const QByteArray &name) const {
+    QFile status(u"/proc/%1/status"_s.arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
