@@ -73,8 +73,12 @@ Pcm EspeakEngine::speak(const std::string &voice, const std::string &text, doubl
     Pcm pcm;
     pcm.sampleRate = m_sampleRate;
     std::lock_guard lock(m_mutex);
-    if (espeak_SetVoiceByName(identifier->c_str()) != EE_OK)
-        throw std::runtime_error("espeak-ng cannot load the voice " + *identifier);
+    if (m_loadedVoice != *identifier) {
+        m_loadedVoice.clear();
+        if (espeak_SetVoiceByName(identifier->c_str()) != EE_OK)
+            throw std::runtime_error("espeak-ng cannot load the voice " + *identifier);
+        m_loadedVoice = *identifier;
+    }
     espeak_SetParameter(espeakRATE, rate, 0);
     if (espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
                      &pcm)

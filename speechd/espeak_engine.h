@@ -27,6 +27,8 @@ private:
     const std::string *fileOf(const std::string &voice) const;
 
     int m_sampleRate = 0;
+    // The voice espeak-ng has loaded; loading reads its dictionary, so it is kept between calls.
+    std::string m_loadedVoice;
     // Pairs of our voice name and espeak-ng's identifier (its voice file).
     std::vector<std::pair<std::string, std::string>> m_voices;
     // espeak-ng keeps one global synthesizer.

@@ -39,7 +39,7 @@ Reply healthy() {
     return jsonReply(200, {{u"status"_s, u"ok"_s}});
 }
 
-std::variant<SynthesisRequest, BadRequest> parseSynthesisRequest(std::string_view body) {
+std::variant<SynthesisParameters, BadRequest> parseSynthesisRequest(std::string_view body) {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(
         QByteArray::fromRawData(body.data(), qsizetype(body.size())), &parseError);
@@ -61,7 +61,7 @@ std::variant<SynthesisRequest, BadRequest> parseSynthesisRequest(std::string_vie
         return BadRequest{R"(The member "speed" must be a number.)"};
 
     const QString textValue = text.toString();
-    SynthesisRequest request;
+    SynthesisParameters request;
     request.text = textValue.toStdString();
     request.textLength = std::size_t(textValue.toUcs4().size());
     request.voice = voice.isString() ? voice.toString().toStdString() : "default";

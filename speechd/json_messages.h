@@ -21,7 +21,7 @@ Reply transcript(std::string_view text);
 // {"status": "ok"}
 Reply healthy();
 
-struct SynthesisRequest {
+struct SynthesisParameters {
     std::string text;
     std::string voice;
     double speed = 1.0;
@@ -32,6 +32,6 @@ struct BadRequest {
 };
 // The body of POST /api/synthesize: "text" (required string), "voice" (string, "default" when
 // absent), "speed" (number, 1.0 when absent).
-std::variant<SynthesisRequest, BadRequest> parseSynthesisRequest(std::string_view body);
+std::variant<SynthesisParameters, BadRequest> parseSynthesisRequest(std::string_view body);
 
 } // namespace JsonMessages

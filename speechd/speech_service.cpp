@@ -61,7 +61,7 @@ public:
         auto parsed = JsonMessages::parseSynthesisRequest(m_body);
         if (auto *bad = std::get_if<JsonMessages::BadRequest>(&parsed))
             return {error(400, bad->message), {}};
-        auto request = std::get<JsonMessages::SynthesisRequest>(std::move(parsed));
+        auto request = std::get<JsonMessages::SynthesisParameters>(std::move(parsed));
         if (request.textLength > m_limits.textCharacters)
             return {error(413, "The text has " + std::to_string(request.textLength)
                                    + " characters; the limit is " + textLimit + "."),

@@ -3,17 +3,38 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 SpeechdProcess::SpeechdProcess() {
     m_process.setProgram(QString::fromUtf8(ORVALIN_SPEECHD_PATH));
     m_process.setArguments({u"--listen"_s, u"127.0.0.1:0"_s});
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
+    if (waitForLogLine(u"listening on port (\\d+)"_s))
+        m_url = u"http://127.0.0.1:"_s + QString::number(m_port);
+}
+
+SpeechdProcess::SpeechdProcess(int listeningSocket, quint16 port) {
+    // The shell names its own process id, which exec keeps for the service.
+    m_process.setProgram(u"/bin/sh"_s);
+    m_process.setArguments({u"-c"_s, u"export LISTEN_PID=$$ LISTEN_FDS=1; exec \"$0\""_s,
+                            QString::fromUtf8(ORVALIN_SPEECHD_PATH)});
+    m_process.setChildProcessModifier([listeningSocket] {
+        // Descriptor 3, open across exec: where socket activation puts the first socket.
+        ::dup2(listeningSocket, 3);
+    });
+    m_process.start();
+    if (waitForLogLine(u"listening on the socket from systemd"_s)) {
+        m_port = port;
+        m_url = u"http://127.0.0.1:"_s + QString::number(m_port);
+    }
+}
+
+bool SpeechdProcess::waitForLogLine(const QString &pattern) {
     if (!m_process.waitForStarted(10'000))
-        return;
-    static const QRegularExpression announcement(u"listening on port (\\d+)"_s);
+        return false;
+    const QRegularExpression announcement(pattern);
     const QDeadlineTimer deadline(60'000);
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         m_process.waitForReadyRead(100);
@@ -21,10 +42,10 @@ SpeechdProcess::SpeechdProcess() {
         const auto match = announcement.match(QString::fromUtf8(m_log));
         if (match.hasMatch()) {
             m_port = quint16(match.captured(1).toUInt());
-            m_url = u"http://127.0.0.1:"_s + QString::number(m_port);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 SpeechdProcess::~SpeechdProcess() {

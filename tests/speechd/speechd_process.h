@@ -7,7 +7,10 @@
 // The real orvalin-speechd, started on a free loopback port for one test and stopped with it.
 class SpeechdProcess {
 public:
+    // On a port of its own choosing, or on `listeningSocket` (whose port is `port`) handed over
+    // as systemd's socket activation does.
     SpeechdProcess();
+    SpeechdProcess(int listeningSocket, quint16 port);
     ~SpeechdProcess();
     SpeechdProcess(const SpeechdProcess &) = delete;
     SpeechdProcess &operator=(const SpeechdProcess &) = delete;
@@ -24,6 +27,7 @@ public:
     void resetPeak() const;
 
 private:
+    bool waitForLogLine(const QString &pattern);
     qint64 statusField(const QByteArray &name) const;
 
     QProcess m_process;

@@ -10,6 +10,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -236,6 +240,23 @@ private slots:
         QCOMPARE(answer.status, status);
         QVERIFY2(isErrorBody(answer),
                  QByteArray(answer.contentType + ' ' + answer.body).constData());
+    }
+
+    void servesTheSocketSystemdHandsOver() {
+        const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(listening >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QCOMPARE(::bind(listening, reinterpret_cast<sockaddr *>(&address), length), 0);
+        QCOMPARE(::listen(listening, 16), 0);
+        QCOMPARE(::getsockname(listening, reinterpret_cast<sockaddr *>(&address), &length), 0);
+        SpeechdProcess activated(listening, ntohs(address.sin_port));
+        ::close(listening);
+        QVERIFY2(!activated.url().isEmpty(), activated.log().constData());
+        const RawAnswer answer = rawRequest(activated.url() + u"/health"_s, "GET");
+        QCOMPARE(answer.status, 200);
     }
 
     void oneLogLinePerRequest() {
