@@ -36,11 +36,6 @@ std::optional<unsigned long long> contentLength(MHD_Connection *connection) {
     }
 }
 
-std::string headerValue(MHD_Connection *connection, const char *name) {
-    const char *value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
-    return value ? value : "";
-}
-
 Reply runGuarded(const Job &job) {
     try {
         return job();
@@ -65,8 +60,7 @@ struct HttpCallbacks {
                 exchange->method = method;
                 exchange->path = url;
                 exchange->request = server.m_router(
-                    RequestHead{method, url, headerValue(connection, MHD_HTTP_HEADER_CONTENT_TYPE),
-                                contentLength(connection), connection});
+                    RequestHead{method, url, contentLength(connection), connection});
                 *context = exchange.release();
                 return MHD_YES;
             }

@@ -21,7 +21,6 @@ struct Reply {
 struct RequestHead {
     std::string method;
     std::string path;
-    std::string contentType;
     std::optional<unsigned long long> contentLength;
     MHD_Connection *connection = nullptr;
 };
