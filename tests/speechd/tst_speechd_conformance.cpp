@@ -1,5 +1,6 @@
 #include "api_exception.h"
 #include "api_service.h"
+#include "qml_scene.h"
 #include "raw_http.h"
 #include "speechd_process.h"
 #include "task_wait.h"
@@ -67,6 +68,14 @@ private slots:
     void healthOfBothServices() {
         QVERIFY(waitForTask(ApiService::checkSttHealth()));
         QVERIFY(waitForTask(ApiService::checkTtsHealth()));
+    }
+
+    // What a user sees first: the home screen's banner, probing the real service.
+    void homeScreenBannerReadsOnline() {
+        QmlScene scene(QUrl(u"qrc:/qt/qml/Orvalin/screens/HomeScreenView.qml"_s));
+        QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+        QTRY_COMPARE(scene.find(u"statusText"_s)->property("text").toString(),
+                     u"STT: Online  •  TTS: Online"_s);
     }
 
     void voicesListFliteFirstThenEspeak() {
