@@ -14,14 +14,20 @@ struct MessageUnref {
     void operator()(GstMessage *message) const { gst_message_unref(message); }
 };
 
-bool convert(const QString &input, const QString &output) {
+} // namespace
+
+bool convertAudio(const QString &input, const QString &output, const QString &encoding) {
     gst_init(nullptr, nullptr);
-    std::unique_ptr<GstElement, ObjectUnref> pipeline{gst_parse_launch(
-        "filesrc name=source ! decodebin ! audioconvert ! audioresample"
-        " ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! wavenc ! filesink name=sink",
-        nullptr)};
-    if (!pipeline)
+    const QByteArray description =
+        "filesrc name=source ! decodebin ! audioconvert ! audioresample ! " + encoding.toUtf8()
+        + " ! filesink name=sink";
+    GError *error = nullptr;
+    std::unique_ptr<GstElement, ObjectUnref> pipeline{
+        gst_parse_launch(description.constData(), &error)};
+    if (error) {
+        g_error_free(error);
         return false;
+    }
     std::unique_ptr<GstElement, ObjectUnref> source{
         gst_bin_get_by_name(GST_BIN(pipeline.get()), "source")};
     std::unique_ptr<GstElement, ObjectUnref> sink{
@@ -34,6 +40,13 @@ bool convert(const QString &input, const QString &output) {
         bus.get(), GST_CLOCK_TIME_NONE, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))};
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
     return message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS;
+}
+
+namespace {
+
+bool convert(const QString &input, const QString &output) {
+    return convertAudio(input, output,
+                        QStringLiteral("audio/x-raw,format=S16LE,rate=44100,channels=2 ! wavenc"));
 }
 
 // Wraps 16 kHz mono 16-bit samples without a header in a WAV file, with libsndfile.

@@ -102,6 +102,45 @@ private slots:
         QVERIFY(std::abs(service.rate() - tool.rate()) <= 0.02);
     }
 
+    // The same speech in every container the service promises to read.
+    void everyContainerGivesTheSameWords_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<bool>("wideband");
+        // Telephone-band audio lacks the upper half of what the 16 kHz model listens to: it is
+        // decoded and answered, but its words are not expected to survive.
+        QTest::newRow("WAV 8 kHz mono")
+            << u"digits.wav"_s << u"audio/x-raw,format=S16LE,rate=8000,channels=1 ! wavenc"_s
+            << false;
+        QTest::newRow("WAV 48 kHz stereo")
+            << u"digits.wav"_s << u"audio/x-raw,format=S16LE,rate=48000,channels=2 ! wavenc"_s
+            << true;
+        QTest::newRow("WAV 32-bit float")
+            << u"digits.wav"_s << u"audio/x-raw,format=F32LE,rate=22050,channels=1 ! wavenc"_s
+            << true;
+        QTest::newRow("FLAC") << u"digits.flac"_s << u"flacenc"_s << true;
+        QTest::newRow("Ogg Vorbis") << u"digits.ogg"_s << u"vorbisenc ! oggmux"_s << true;
+        QTest::newRow("MP3") << u"digits.mp3"_s << u"lamemp3enc bitrate=128 ! id3v2mux"_s << true;
+    }
+
+    void everyContainerGivesTheSameWords() {
+        QFETCH(QString, fileName);
+        QFETCH(QString, encoding);
+        QFETCH(bool, wideband);
+        const QString sentence = u"one two three four five six seven eight nine"_s;
+        const QString speech = waitForTask(ApiService::synthesize(sentence, u"default"_s, 1.0));
+        const QString upload = m_files.filePath(fileName);
+        QFile::remove(upload);
+        if (!convertAudio(speech, upload, encoding))
+            QSKIP("this machine has no GStreamer encoder for the format");
+        const QString heard = waitForTask(ApiService::transcribe(upload, u"en"_s));
+        if (!wideband)
+            return;
+        // Lossy codecs may cost a word.
+        QVERIFY2(wordEdits(transcriptWords(sentence), transcriptWords(heard)) <= 1,
+                 qPrintable(heard));
+    }
+
     void roundTripThroughTheFirstEnglishVoice_data() {
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<int>("allowedEdits");
