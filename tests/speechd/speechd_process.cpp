@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +66,29 @@ void SpeechdProcess::resetPeak() const {
     QFile clear(u"/proc/%1/clear_refs"_s.arg(m_process.processId()));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+bool SpeechdProcess::waitUntilIdle() const {
+    const QDeadlineTimer deadline(60'000);
+    qint64 before = processorTicks();
+    while (!deadline.hasExpired()) {
+        QThread::msleep(300);
+        const qint64 now = processorTicks();
+        if (now - before <= 1)
+            return true;
+        before = now;
+    }
+    return false;
+}
+
+qint64 SpeechdProcess::processorTicks() const {
+    QFile stat(u"/proc/%1/stat"_s.arg(m_process.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // After "pid (name) ", user time and system time are the 12th and 13th fields.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
 qint64 SpeechdProcess::statusField(const QByteArray &name) const {

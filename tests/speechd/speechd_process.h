@@ -25,10 +25,14 @@ public:
     qint64 peakResidentKiB() const { return statusField("VmHWM:"); }
     // Clears the peak so that a later reading covers only what follows.
     void resetPeak() const;
+    // Waits until the service uses no processor time (its workers have finished, including
+    // loading a fresh decoder after a transcription); false after 60 s.
+    bool waitUntilIdle() const;
 
 private:
     bool waitForLogLine(const QString &pattern);
     qint64 statusField(const QByteArray &name) const;
+    qint64 processorTicks() const;
 
     QProcess m_process;
     QByteArray m_log;

@@ -174,14 +174,8 @@ private slots:
         smallFile.close();
         QVERIFY_THROWS_EXCEPTION(ApiException, waitForTask(ApiService::transcribe(small, u"en"_s)));
         // After each transcription the worker loads a fresh decoder; idle is when that is done.
-        qint64 idle = m_service->residentKiB();
-        for (int i = 0; i < 40; ++i) {
-            QTest::qWait(500);
-            const qint64 now = m_service->residentKiB();
-            if (std::abs(now - idle) < 512)
-                break;
-            idle = now;
-        }
+        QVERIFY(m_service->waitUntilIdle());
+        const qint64 idle = m_service->residentKiB();
         m_service->resetPeak();
         try {
             waitForTask(ApiService::transcribe(path, u"en"_s));
