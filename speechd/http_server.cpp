@@ -98,17 +98,25 @@ HttpServer::HttpServer(const Settings &settings, Router router, WorkerPool &work
     unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
     if (settings.inheritedSocket < 0 && settings.address.ss_family == AF_INET6)
         flags |= MHD_USE_IPv6;
-    // Either the inherited socket or the address; the other option is left inert.
-    const bool inherited = settings.inheritedSocket >= 0;
-    m_daemon.reset(MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &HttpCallbacks::access, this, MHD_OPTION_THREAD_POOL_SIZE,
-        settings.networkThreads, MHD_OPTION_CONNECTION_LIMIT, settings.maxConnections,
-        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.idleTimeout.count()),
-        MHD_OPTION_NOTIFY_COMPLETED, &HttpCallbacks::completed, this,
-        inherited ? MHD_OPTION_LISTEN_SOCKET : MHD_OPTION_SOCK_ADDR,
-        inherited ? static_cast<intptr_t>(settings.inheritedSocket)
-                  : reinterpret_cast<intptr_t>(&settings.address),
-        MHD_OPTION_END));
+    MHD_OptionItem options[] = {
+        {MHD_OPTION_THREAD_POOL_SIZE, settings.networkThreads, nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, settings.maxConnections, nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(settings.idleTimeout.count()),
+         nullptr},
+        {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HttpCallbacks::completed), this},
+        {MHD_OPTION_END, 0, nullptr},
+    };
+    if (settings.inheritedSocket >= 0) {
+        m_daemon.reset(MHD_start_daemon(flags, 0, nullptr, nullptr, &HttpCallbacks::access, this,
+                                        MHD_OPTION_ARRAY, options, MHD_OPTION_LISTEN_SOCKET,
+                                        static_cast<MHD_socket>(settings.inheritedSocket),
+                                        MHD_OPTION_END));
+    } else {
+        m_daemon.reset(MHD_start_daemon(flags, 0, nullptr, nullptr, &HttpCallbacks::access, this,
+                                        MHD_OPTION_ARRAY, options, MHD_OPTION_SOCK_ADDR,
+                                        reinterpret_cast<const sockaddr *>(&settings.address),
+                                        MHD_OPTION_END));
+    }
     if (!m_daemon)
         throw std::runtime_error("cannot start the HTTP server (is the address in use?)");
 }
