@@ -1,0 +1,90 @@
+#include "audio_decoder.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <memory>
+
+namespace AudioDecoder {
+namespace {
+
+struct ObjectUnref {
+    void operator()(gpointer object) const { gst_object_unref(object); }
+};
+struct SampleUnref {
+    void operator()(GstSample *sample) const { gst_sample_unref(sample); }
+};
+struct MessageUnref {
+    void operator()(GstMessage *message) const { gst_message_unref(message); }
+};
+using Element = std::unique_ptr<GstElement, ObjectUnref>;
+
+// Stops the pipeline on every way out, so that its threads end before it is freed.
+struct StoppedOnExit {
+    GstElement *pipeline;
+    ~StoppedOnExit() { gst_element_set_state(pipeline, GST_STATE_NULL); }
+};
+
+// A few buffers of room in the sink make decoding wait for recognition instead of racing ahead.
+constexpr const char *pipelineDescription =
+    "filesrc name=source ! decodebin ! audioconvert ! audioresample"
+    " ! audio/x-raw,format=S16LE,rate=16000,channels=1"
+    " ! appsink name=sink sync=false max-buffers=8";
+
+constexpr GstClockTime pollInterval = 50 * GST_MSECOND;
+
+bool busReportsError(GstBus *bus) {
+    while (std::unique_ptr<GstMessage, MessageUnref> message{gst_bus_pop(bus)}) {
+        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
+            return true;
+    }
+    return false;
+}
+
+void consumeSample(GstSample *sample,
+                   const std::function<void(std::span<const std::int16_t>)> &consume) {
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return;
+    consume({reinterpret_cast<const std::int16_t *>(map.data), map.size / sizeof(std::int16_t)});
+    gst_buffer_unmap(buffer, &map);
+}
+
+} // namespace
+
+void initialize() {
+    gst_init(nullptr, nullptr);
+}
+
+Result decodeForSpeech(const std::string &path,
+                       const std::function<void(std::span<const std::int16_t>)> &consume) {
+    GError *parseError = nullptr;
+    Element pipeline{gst_parse_launch(pipelineDescription, &parseError)};
+    if (parseError) {
+        g_error_free(parseError);
+        return Result::undecodable;
+    }
+    Element source{gst_bin_get_by_name(GST_BIN(pipeline.get()), "source")};
+    Element sinkElement{gst_bin_get_by_name(GST_BIN(pipeline.get()), "sink")};
+    g_object_set(source.get(), "location", path.c_str(), nullptr);
+    auto *sink = GST_APP_SINK(sinkElement.get());
+    std::unique_ptr<GstBus, ObjectUnref> bus{gst_element_get_bus(pipeline.get())};
+
+    StoppedOnExit stopped{pipeline.get()};
+    if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return Result::undecodable;
+    for (;;) {
+        std::unique_ptr<GstSample, SampleUnref> sample{
+            gst_app_sink_try_pull_sample(sink, pollInterval)};
+        if (sample) {
+            consumeSample(sample.get(), consume);
+            continue;
+        }
+        if (busReportsError(bus.get()))
+            return Result::undecodable;
+        if (gst_app_sink_is_eos(sink))
+            return Result::decoded;
+    }
+}
+
+} // namespace AudioDecoder

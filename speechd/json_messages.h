@@ -1,0 +1,37 @@
+#pragma once
+
+#include "request.h"
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The JSON bodies of the service, read and written with Qt's JSON classes.
+namespace JsonMessages {
+
+inline constexpr const char *contentType = "application/json; charset=utf-8";
+
+// {"error": message} with the given status.
+Reply error(unsigned status, std::string_view message);
+// {"voices": [...]}
+Reply voices(const std::vector<std::string> &names);
+// {"text": text}
+Reply transcript(std::string_view text);
+// {"status": "ok"}
+Reply healthy();
+
+struct SynthesisParameters {
+    std::string text;
+    std::string voice;
+    double speed = 1.0;
+    std::size_t textLength = 0; // in Unicode code points
+};
+struct BadRequest {
+    std::string message;
+};
+// The body of POST /api/synthesize: "text" (required string), "voice" (string, "default" when
+// absent), "speed" (number, 1.0 when absent).
+std::variant<SynthesisParameters, BadRequest> parseSynthesisRequest(std::string_view body);
+
+} // namespace JsonMessages

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct MHD_Connection;
+
+// An HTTP answer, whole in memory (the service's answers are small or a finished WAV).
+struct Reply {
+    unsigned status = 200;
+    std::string contentType;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// What a request's handling needs to know before its body arrives.
+struct RequestHead {
+    std::string method;
+    std::string path;
+    std::optional<unsigned long long> contentLength;
+    MHD_Connection *connection = nullptr;
+};
+
+// Engine work that produces the answer; it runs on a worker thread.
+using Job = std::function<Reply()>;
+
+// The end of a request: an answer now, or a job whose result is the answer.
+struct Outcome {
+    std::optional<Reply> reply;
+    Job job;
+};
+
+// One request's handling, created when its head has arrived and fed its body piece by piece.
+class Request {
+public:
+    virtual ~Request() = default;
+    virtual void receive(std::string_view bytes) = 0;
+    virtual Outcome finish() = 0;
+};
+
+// A request answered without looking at its body (the body is read and dropped).
+class FixedReply : public Request {
+public:
+    explicit FixedReply(Reply reply)
+        : m_reply(std::move(reply)) {}
+    void receive(std::string_view) override {}
+    Outcome finish() override { return {std::move(m_reply), {}}; }
+
+private:
+    Reply m_reply;
+};

@@ -1,0 +1,103 @@
+#include "speechd_process.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+SpeechdProcess::SpeechdProcess() {
+    m_process.setProgram(QString::fromUtf8(ORVALIN_SPEECHD_PATH));
+    m_process.setArguments({u"--listen"_s, u"127.0.0.1:0"_s});
+    m_process.start();
+    if (waitForLogLine(u"listening on port (\\d+)"_s))
+        m_url = u"http://127.0.0.1:"_s + QString::number(m_port);
+}
+
+SpeechdProcess::SpeechdProcess(int listeningSocket, quint16 port) {
+    // The shell names its own process id, which exec keeps for the service.
+    m_process.setProgram(u"/bin/sh"_s);
+    m_process.setArguments({u"-c"_s, u"export LISTEN_PID=$$ LISTEN_FDS=1; exec \"$0\""_s,
+                            QString::fromUtf8(ORVALIN_SPEECHD_PATH)});
+    m_process.setChildProcessModifier([listeningSocket] {
+        // Descriptor 3, open across exec: where socket activation puts the first socket.
+        ::dup2(listeningSocket, 3);
+    });
+    m_process.start();
+    if (waitForLogLine(u"listening on the socket from systemd"_s)) {
+        m_port = port;
+        m_url = u"http://127.0.0.1:"_s + QString::number(m_port);
+    }
+}
+
+bool SpeechdProcess::waitForLogLine(const QString &pattern) {
+    if (!m_process.waitForStarted(10'000))
+        return false;
+    const QRegularExpression announcement(pattern);
+    const QDeadlineTimer deadline(60'000);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        m_process.waitForReadyRead(100);
+        m_log += m_process.readAllStandardError();
+        const auto match = announcement.match(QString::fromUtf8(m_log));
+        if (match.hasMatch()) {
+            m_port = quint16(match.captured(1).toUInt());
+            return true;
+        }
+    }
+    return false;
+}
+
+SpeechdProcess::~SpeechdProcess() {
+    m_process.terminate();
+    if (!m_process.waitForFinished(30'000))
+        m_process.kill();
+    m_process.waitForFinished();
+}
+
+QByteArray SpeechdProcess::log() {
+    m_log += m_process.readAllStandardError();
+    return m_log;
+}
+
+void SpeechdProcess::resetPeak() const {
+    // Writing 5 to clear_refs resets the peak resident size (Linux).
+    QFile clear(u"/proc/%1/clear_refs"_s.arg(m_process.processId()));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+bool SpeechdProcess::waitUntilIdle() const {
+    const QDeadlineTimer deadline(60'000);
+    qint64 before = processorTicks();
+    while (!deadline.hasExpired()) {
+        QThread::msleep(300);
+        const qint64 now = processorTicks();
+        if (now - before <= 1)
+            return true;
+        before = now;
+    }
+    return false;
+}
+
+qint64 SpeechdProcess::processorTicks() const {
+    QFile stat(u"/proc/%1/stat"_s.arg(m_process.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // After "pid (name) ", user time and system time are the 12th and 13th fields.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+qint64 SpeechdProcess::statusField(const QByteArray &name) const {
+    QFile status(u"/proc/%1/status"_s.arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+// The real orvalin-speechd, started on a free loopback port for one test and stopped with it.
+class SpeechdProcess {
+public:
+    // On a port of its own choosing, or on `listeningSocket` (whose port is `port`) handed over
+    // as systemd's socket activation does.
+    SpeechdProcess();
+    SpeechdProcess(int listeningSocket, quint16 port);
+    ~SpeechdProcess();
+    SpeechdProcess(const SpeechdProcess &) = delete;
+    SpeechdProcess &operator=(const SpeechdProcess &) = delete;
+
+    // "http://127.0.0.1:PORT"; empty when the service did not start.
+    QString url() const { return m_url; }
+    quint16 port() const { return m_port; }
+    // Everything the service wrote to stderr so far (its request log).
+    QByteArray log();
+    // The service's resident memory now and at its peak, from /proc.
+    qint64 residentKiB() const { return statusField("VmRSS:"); }
+    qint64 peakResidentKiB() const { return statusField("VmHWM:"); }
+    // Clears the peak so that a later reading covers only what follows.
+    void resetPeak() const;
+    // Waits until the service uses no processor time (its workers have finished, including
+    // loading a fresh decoder after a transcription); false after 60 s.
+    bool waitUntilIdle() const;
+
+private:
+    bool waitForLogLine(const QString &pattern);
+    qint64 statusField(const QByteArray &name) const;
+    qint64 processorTicks() const;
+
+    QProcess m_process;
+    QByteArray m_log;
+    QString m_url;
+    quint16 m_port = 0;
+};
