@@ -1,10 +1,10 @@
 #include "api_exception.h"
 #include "api_service.h"
 #include "raw_http.h"
+#include "recording_wav.h"
 #include "speechd_process.h"
 #include "task_wait.h"
 #include "test_main.h"
-#include "wav_files.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -217,10 +217,27 @@ private slots:
             QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
     }
 
+    // About two minutes of real speech, so that the recogniser is busy for many seconds on any
+    // machine (a steady tone is dismissed as silence almost at once).
+    QString writeLongSpeech() {
+        QFile clip(u"/usr/share/pocketsphinx/test/data/goforward.raw"_s);
+        if (!clip.open(QIODevice::ReadOnly))
+            qFatal("Cannot read %s", qPrintable(clip.fileName()));
+        const QByteArray samples = clip.readAll().repeated(40);
+        QFile raw(m_files.filePath(u"long.raw"_s));
+        if (!raw.open(QIODevice::WriteOnly) || raw.write(samples) != samples.size())
+            qFatal("Cannot write %s", qPrintable(raw.fileName()));
+        raw.close();
+        const QString wav = m_files.filePath(u"long.wav"_s);
+        if (!writeAsRecording(raw.fileName(), wav))
+            qFatal("Cannot convert %s", qPrintable(raw.fileName()));
+        return wav;
+    }
+
     void healthAnswersQuicklyDuringALongTranscription() {
-        const QString longTone = writeToneWav(m_files.filePath(u"long.wav"_s), 120'000);
+        const QString longSpeech = writeLongSpeech();
         bool done = false;
-        auto running = transcribeThenMark(longTone, done);
+        auto running = transcribeThenMark(longSpeech, done);
         // Let the upload arrive and the worker start.
         QTest::qWait(1000);
         QVERIFY(!done);
