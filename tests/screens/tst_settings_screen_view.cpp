@@ -137,8 +137,25 @@ private slots:
         AppWindow::click(privacy);
         QTRY_COMPARE(opener->opened.size(), 2);
         QCOMPARE(opener->opened.at(0), SettingsScreen::websiteUrl());
-        QCOMPARE(opener->opened.at(1).toString(),
-                 SettingsScreen::websiteUrl().toString() + u"/en/privacy");
+        QCOMPARE(opener->opened.at(1), SettingsScreen::privacyPolicyUrl());
+    }
+
+    void thePrivacyPageIsTheSitesPath_data() {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QString>("privacyPage");
+        QTest::newRow("host only")
+            << u"https://halvesta.com"_s << u"https://halvesta.com/en/privacy"_s;
+        QTest::newRow("trailing slash")
+            << u"https://halvesta.com/"_s << u"https://halvesta.com/en/privacy"_s;
+        QTest::newRow("with a port")
+            << u"http://127.0.0.1:9/"_s << u"http://127.0.0.1:9/en/privacy"_s;
+        QTest::newRow("under a path")
+            << u"https://example.org/halvesta/"_s << u"https://example.org/halvesta/en/privacy"_s;
+    }
+    void thePrivacyPageIsTheSitesPath() {
+        QFETCH(QString, website);
+        QFETCH(QString, privacyPage);
+        QCOMPARE(SettingsScreen::privacyPolicyUrl(QUrl(website)).toString(), privacyPage);
     }
 };
 
