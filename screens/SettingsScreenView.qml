@@ -44,9 +44,10 @@ ScreenScaffold {
                             text: modelData.label
                             checked: screen.settings.themeMode === modelData.mode
                             onClicked: {
-                                // The store decides what is shown: the option follows its value.
-                                checked = Qt.binding(() => screen.settings.themeMode === modelData.mode);
+                                // The store decides what is shown: the option follows its value,
+                                // which changes at once (only the announcement waits for the write).
                                 screen.chooseThemeMode(modelData.mode);
+                                checked = Qt.binding(() => screen.settings.themeMode === modelData.mode);
                             }
                         }
                     }

@@ -108,6 +108,33 @@ private slots:
         QTRY_COMPARE(m_window->frame()->property("color").value<QColor>(), QColor(0xFF0F172A));
     }
 
+    // The chosen option shows at once; only the store's announcement (here the theme switch)
+    // waits for the slow write.
+    void aChosenThemeShowsBeforeItsWriteCompletes() {
+        open();
+        QTRY_COMPARE(m_store->opens, 1);
+        m_store->holdWrites = true;
+        AppWindow::click(m_window->item(u"themeLight"_s));
+        QCOMPARE(settings()->themeMode(), SettingsProvider::ThemeMode::Light);
+        QTest::qWait(100);
+        QCOMPARE(m_store->completedWrites, 0);
+        QVERIFY(m_window->item(u"themeLight"_s)->property("checked").toBool());
+        QVERIFY(!m_window->item(u"themeSystem"_s)->property("checked").toBool());
+        QVERIFY(!m_window->item(u"themeDark"_s)->property("checked").toBool());
+
+        AppWindow::click(m_window->item(u"themeDark"_s));
+        QTest::qWait(100);
+        QVERIFY(m_window->item(u"themeDark"_s)->property("checked").toBool());
+        QVERIFY(!m_window->item(u"themeLight"_s)->property("checked").toBool());
+        QVERIFY(!m_window->item(u"themeSystem"_s)->property("checked").toBool());
+        QVERIFY(m_window->frame()->property("color").value<QColor>() != QColor(0xFF0F172A));
+
+        m_store->releaseWrites();
+        QTRY_COMPARE(m_store->completedWrites, 2);
+        QTRY_COMPARE(m_window->frame()->property("color").value<QColor>(), QColor(0xFF0F172A));
+        QVERIFY(m_window->item(u"themeDark"_s)->property("checked").toBool());
+    }
+
     void anUnknownLanguageCodeIsShownAsItIs() {
         m_store->values.insert(u"language"_s, u"pt-BR"_s);
         open();
