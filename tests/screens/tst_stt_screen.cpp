@@ -18,6 +18,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QStandardPaths>
@@ -34,6 +35,14 @@ public:
         co_return co_await ScriptedRecorder::stop();
     }
 };
+
+// A one-line text shows as written when it is exactly as wide as its text in its font: read as
+// markup, the tags would vanish and change its width.
+bool showsAsWritten(QQuickItem *text) {
+    const QFontMetricsF metrics(text->property("font").value<QFont>());
+    const qreal written = metrics.horizontalAdvance(text->property("text").toString());
+    return qAbs(text->property("contentWidth").toReal() - written) < 3.0;
+}
 
 QByteArray contentsOf(const QString &path) {
     QFile file(path);
@@ -233,6 +242,29 @@ private slots:
         QTRY_VERIFY(!m_window->isShown(u"busyBlock"_s));
         QVERIFY(!m_window->isShown(u"resultCard"_s));
         QCOMPARE(snackbarText(), QString());
+    }
+
+    // Names, transcripts and service errors come from outside and are never read as markup.
+    void outsideTextShowsLiterally() {
+        m_server->answer("/api/transcribe",
+                         ScriptedResponse::json(200, R"({"text":"<i>Hello</i> &amp; bye"})"));
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        chooseFile(tone(u"<b>talk.wav"_s));
+        QQuickItem *name = m_window->item(u"selectedFileName"_s);
+        QCOMPARE(name->property("text").toString(), u"<b>talk.wav"_s);
+        QVERIFY(showsAsWritten(name));
+
+        m_window->tap(u"transcribeButton"_s);
+        QTRY_VERIFY(m_window->isShown(u"resultCard"_s));
+        const QString transcript = u"<i>Hello</i> &amp; bye"_s;
+        QQuickItem *shown = m_window->item(u"transcriptText"_s);
+        QCOMPARE(shown->property("text").toString(), transcript);
+        QCOMPARE(shown->property("length").toInt(), transcript.size());
+
+        m_window->app()->showMessage(u"<b>late</b>"_s);
+        QQuickItem *message = m_window->item(u"snackbarText"_s);
+        QTRY_COMPARE(message->property("text").toString(), u"<b>late</b>"_s);
+        QVERIFY(showsAsWritten(message));
     }
 
     void aClosedScreenDropsItsOutcomes() {
