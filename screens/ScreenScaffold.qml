@@ -11,6 +11,11 @@ Item {
     readonly property alias flickable: flickable
     default property alias content: column.data
 
+    // The moment the user leaves the screen (Back), before it has slid out of view.
+    signal leaving()
+
+    StackView.onDeactivating: leaving()
+
     TitleBar {
         id: bar
 

@@ -7,6 +7,8 @@ ScreenScaffold {
 
     title: "Speech to Text"
 
+    onLeaving: screen.close()
+
     SttScreen {
         id: screen
 

@@ -7,6 +7,8 @@ ScreenScaffold {
 
     title: "Text to Speech"
 
+    onLeaving: screen.close()
+
     TtsScreen {
         id: screen
 

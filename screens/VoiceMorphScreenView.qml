@@ -6,6 +6,8 @@ ScreenScaffold {
 
     title: "Voice Morph"
 
+    onLeaving: screen.close()
+
     VoiceMorphScreen {
         id: screen
 

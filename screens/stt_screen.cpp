@@ -6,6 +6,7 @@
 #include "file_name.h"
 #include "microphone_start.h"
 #include "observed_state.h"
+#include "screen_presence.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -47,7 +48,7 @@ QCoro::Task<> SttScreen::recordAndTranscribe() {
     QPointer<AudioProvider> audio = m_audio;
     if (audio->state() != RecordingState::recording) {
         const bool allowed = co_await startRecordingIfAllowed(audio);
-        if (!allowed && self)
+        if (!allowed && stillShown(self))
             emit transientMessage(QStringLiteral("Microphone permission denied"));
         co_return;
     }
@@ -59,14 +60,14 @@ QCoro::Task<> SttScreen::recordAndTranscribe() {
         qCWarning(lcSttScreen) << "Stopping the recording failed:" << errorText(error);
         co_return;
     }
-    if (self && path)
+    if (stillShown(self) && path)
         co_await transcribeFile(*path);
 }
 
 QCoro::Task<> SttScreen::pickFile() {
     QPointer<SttScreen> self(this);
     const std::optional<QString> path = co_await chooseAudioFile();
-    if (!self || !path)
+    if (!stillShown(self) || !path)
         co_return;
     m_selectedFile = path;
     emit changed();
@@ -83,11 +84,11 @@ QCoro::Task<> SttScreen::transcribeFile(QString path) {
     QPointer<SttScreen> self(this);
     try {
         const QString text = co_await ApiService::transcribe(path, language);
-        if (!self)
+        if (!stillShown(self))
             co_return;
         m_transcription = text;
     } catch (const std::exception &error) {
-        if (!self)
+        if (!stillShown(self))
             co_return;
         emit transientMessage(QStringLiteral("Transcription failed: ") + errorText(error));
     }

@@ -31,7 +31,7 @@ namespace {
 class SlowStopRecorder : public ScriptedRecorder {
 public:
     QCoro::Task<std::optional<QString>> stop() override {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
         co_return co_await ScriptedRecorder::stop();
     }
 };
@@ -265,6 +265,35 @@ private slots:
         QQuickItem *message = m_window->item(u"snackbarText"_s);
         QTRY_COMPARE(message->property("text").toString(), u"<b>late</b>"_s);
         QVERIFY(showsAsWritten(message));
+    }
+
+    // The screen is closed the moment the user presses Back, although it takes a moment to slide
+    // out: what arrives meanwhile is dropped.
+    void aFailureAnsweredAfterBackShowsNothing() {
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        chooseFile(tone(u"talk.wav"_s));
+        m_server->answer("/api/transcribe", ScriptedResponse::text(503, "late").delayed(100));
+        m_window->tap(u"transcribeButton"_s);
+        QTRY_COMPARE(transcriptions().size(), 1);
+        QVERIFY(m_window->back());
+        QTest::qWait(200);
+        QCOMPARE(snackbarText(), QString());
+    }
+
+    void aRecordingStoppedAfterBackIsNotSent() {
+        auto recorder = std::make_shared<SlowStopRecorder>();
+        recorder->stopAnswer = tone(u"recorded.wav"_s);
+        PluginRegistry::instance().registrarFor(u"TestRecorder"_s).provide<Recorder>([recorder] {
+            return recorder;
+        });
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        m_window->tap(u"recordButton"_s);
+        QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Stop & Transcribe"_s);
+        m_window->tap(u"recordButton"_s);
+        QVERIFY(m_window->back());
+        QTRY_COMPARE(m_window->app()->audio()->state(), RecordingState::idle);
+        QTest::qWait(200);
+        QVERIFY(transcriptions().isEmpty());
     }
 
     void aClosedScreenDropsItsOutcomes() {

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QQuickItem>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -98,6 +99,19 @@ private slots:
                      u"Synthesis failed: ApiException: TTS failed (503)\nModel is loading"_s);
         QCOMPARE(m_window->text(u"generateButton"_s), u"Generate Speech"_s);
         QVERIFY(!m_window->item(u"playbackCard"_s)->isVisible());
+    }
+
+    // Closed means the moment Back is pressed, not once the screen has slid out.
+    void aFailureAnsweredAfterBackShowsNothing() {
+        m_server->answer("/api/synthesize", ScriptedResponse::text(503, "late").delayed(100));
+        type(u"Hello"_s);
+        generate();
+        QTRY_VERIFY(std::ranges::any_of(m_server->requests(), [](const RecordedRequest &request) {
+            return request.path() == "/api/synthesize";
+        }));
+        QVERIFY(m_window->back());
+        QTest::qWait(200);
+        QCOMPARE(m_window->item(u"snackbar"_s)->property("currentText").toString(), QString());
     }
 
     void theSpeedSliderStoresTheStopItLandsOn() {
