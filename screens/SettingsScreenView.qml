@@ -132,12 +132,9 @@ ScreenScaffold {
                             valueText: screen.speedText
                             onStopChosen: value => screen.settings.setTtsSpeed(value)
                         }
-                        StyledText {
+                        SpeedValueText {
                             objectName: "defaultSpeedText"
                             text: screen.speedText
-                            typeStyle: Theme.text.bodyLarge
-                            weight: 600
-                            color: Theme.colors.onSurface
                         }
                     }
                 }

@@ -76,12 +76,9 @@ ScreenScaffold {
                     valueText: screen.speedText
                     onStopChosen: value => screen.chooseSpeed(value)
                 }
-                StyledText {
+                SpeedValueText {
                     objectName: "speedLabel"
                     text: screen.speedText
-                    typeStyle: Theme.text.bodyLarge
-                    weight: 600
-                    color: Theme.colors.onSurface
                 }
             }
         }

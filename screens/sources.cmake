@@ -20,6 +20,7 @@ list(APPEND APP_QML_FILES
     screens/ScreenScaffold.qml
     screens/SelectableText.qml
     screens/SettingsScreenView.qml
+    screens/SpeedValueText.qml
     screens/StatusBanner.qml
     screens/SttScreenView.qml
     screens/TtsScreenView.qml

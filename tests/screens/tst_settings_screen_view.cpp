@@ -152,6 +152,23 @@ private slots:
         QCOMPARE(m_store->values.value(u"ttsSpeed"_s).toDouble(), 2.0);
     }
 
+    // The track keeps its length while the value after it changes, so a steady drag asks for
+    // each stop once, in order.
+    void aSteadyDragStoresEachStopOnceInOrder() {
+        open();
+        QTRY_COMPARE(m_store->opens, 1);
+        QQuickItem *slider = m_window->item(u"defaultSpeedSlider"_s);
+        const qreal padding = slider->property("leftPadding").toReal();
+        const qreal track = slider->property("availableWidth").toReal();
+        AppWindow::drag(slider, padding + track / 3, slider->width());
+        QTRY_COMPARE(m_window->item(u"defaultSpeedText"_s)->property("text").toString(), u"2.0x"_s);
+        QList<double> stored;
+        for (const auto &[key, value] : m_store->writeLog)
+            if (key == u"ttsSpeed"_s)
+                stored.append(value.toDouble());
+        QCOMPARE(stored, (QList<double>{1.25, 1.5, 1.75, 2.0}));
+    }
+
     void aboutRowsOpenTheMakersPages() {
         open();
         auto opener = std::make_shared<RecordingUrlOpener>();
