@@ -49,7 +49,11 @@ T.AbstractButton {
             radius: parent.radius
             tint: Theme.colors.onSurface
             hovered: root.hovered
+        }
+        CardRipple {
+            radius: parent.radius
             pressed: root.down
+            pressPoint: Qt.point(root.pressX, root.pressY)
         }
     }
 }
