@@ -21,19 +21,6 @@ QAudioFormat recordingFormat(const RecordingSettings &settings) {
 bool isOpen(const QAudioSource &source) {
     return source.error() == QAudio::NoError && source.state() != QAudio::StoppedState;
 }
-
-// Linux neither prompts for the microphone nor keeps a decision about it: the microphone may be
-// used exactly when the system has a default input device and that device opens for recording.
-bool defaultInputOpens() {
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
-        return false;
-    QAudioSource probe(device, recordingFormat(RecordingSettings{}));
-    probe.start();
-    const bool opened = isOpen(probe);
-    probe.stop();
-    return opened;
-}
 } // namespace
 
 MicrophoneRecorder::MicrophoneRecorder() = default;
@@ -42,8 +29,11 @@ MicrophoneRecorder::~MicrophoneRecorder() {
     release();
 }
 
+// Linux neither prompts for the microphone nor keeps a decision about it: the microphone may be
+// used exactly when the system has a default input device. The answer comes from the device list
+// the sound server keeps, so asking never opens the microphone nor waits for it.
 QCoro::Task<bool> MicrophoneRecorder::hasPermission() {
-    co_return m_source != nullptr || defaultInputOpens();
+    co_return m_source != nullptr || !QMediaDevices::defaultAudioInput().isNull();
 }
 
 // QAudioSource hands over the device's samples untouched: no gain control, echo cancellation or

@@ -67,6 +67,38 @@ private slots:
         QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), answer);
     }
 
+    // Asking only reads the device list the sound server keeps: the microphone is never opened,
+    // which the server would announce as a new recording stream ("source-output").
+    void askingPermissionNeverOpensTheMicrophone() {
+        QProcess events;
+        events.start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
+        QVERIFY(events.waitForStarted());
+        // The server reports events in order, so a change of the source's volume marks the start
+        // and the end of what is watched.
+        QByteArray seen;
+        const auto markWith = [&](const char *volume) {
+            QProcess::execute(QStringLiteral("pactl"),
+                              {QStringLiteral("set-source-volume"), QStringLiteral("mic"),
+                               QString::fromLatin1(volume)});
+            return QTest::qWaitFor(
+                [&] {
+                    seen += events.readAllStandardOutput();
+                    return seen.contains("'change' on source #");
+                },
+                10000);
+        };
+        QVERIFY(markWith("90%"));
+        seen.clear();
+
+        MicrophoneRecorder recorder;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(waitForTask(recorder.hasPermission()));
+        QVERIFY(markWith("100%"));
+        events.kill();
+        events.waitForFinished();
+        QVERIFY2(!seen.contains("source-output"), seen.constData());
+    }
+
     void startWithoutAnInputFailsAndLeavesNoFile() {
         const QString path = pathFor(QStringLiteral("no-device.wav"));
         QProcess child;
