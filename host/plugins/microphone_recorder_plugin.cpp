@@ -68,6 +68,9 @@ QCoro::Task<> MicrophoneRecorder::start(const QString &path, const RecordingSett
     }
     connect(source.get(), &QAudioSource::stateChanged, this,
             &MicrophoneRecorder::onSourceStateChanged);
+    // Queued: the source is in the middle of handing over samples when a write fails.
+    connect(writer.get(), &WavWriter::writeFailed, this, &MicrophoneRecorder::onWriteFailed,
+            Qt::QueuedConnection);
     m_writer = std::move(writer);
     m_source = std::move(source);
     co_return;
@@ -99,6 +102,20 @@ void MicrophoneRecorder::onSourceStateChanged(QAudio::State state) {
     else if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError)
         qCWarning(lcAudio).noquote() << u"The microphone input stopped (" << m_source->error()
                                      << u"); the recording keeps what arrived until then";
+}
+
+void MicrophoneRecorder::onWriteFailed(const QString &reason) {
+    // A recording that was stopped or replaced meanwhile has nothing left to end.
+    if (!m_writer || sender() != m_writer.get())
+        return;
+    qCWarning(lcAudio).noquote() << u"Writing" << m_writer->path() << u"failed (" << reason
+                                 << u"); the recording ends with what was written";
+    try {
+        finishRecording();
+    } catch (const std::exception &error) {
+        qCWarning(lcAudio).noquote() << u"Completing the recording failed:" << errorText(error);
+    }
+    emit failed(reason);
 }
 
 std::optional<QString> MicrophoneRecorder::finishRecording() {

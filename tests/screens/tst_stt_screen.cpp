@@ -2,6 +2,7 @@
 #include "app_window.h"
 #include "audio_provider.h"
 #include "file_name.h"
+#include "file_size_limit.h"
 #include "local_http_server.h"
 #include "orvalin_app.h"
 #include "plugin_registry.h"
@@ -18,6 +19,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -154,6 +156,40 @@ private slots:
 
         m_window->tap(u"copyButton"_s);
         QCOMPARE(QGuiApplication::clipboard()->text(), u"Bonjour à tous"_s);
+    }
+
+    // The disk fills while recording: the recording ends there, the file keeps everything written
+    // until then as a valid WAV, and the user is told why.
+    void aFullDiskEndsTheRecordingAndSaysWhy() {
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        m_window->tap(u"recordButton"_s);
+        QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Stop & Transcribe"_s);
+        const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        const QStringList recordings =
+            documents.entryList({u"recording_*.wav"_s}, QDir::Files, QDir::Time);
+        QVERIFY(!recordings.isEmpty());
+        const QString path = documents.filePath(recordings.first());
+        {
+            const FileSizeLimit limit(QFileInfo(path).size() + 64 * 1024);
+            QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), u"Recording stopped: File too large"_s,
+                                      10000);
+        }
+        QCOMPARE(m_window->text(u"recordButton"_s), u"Start Recording"_s);
+        QCOMPARE(m_window->text(u"recordPrompt"_s), u"Tap to record"_s);
+        QCOMPARE(m_window->app()->audio()->state(), RecordingState::idle);
+
+        const auto header = readWavHeader(path);
+        QVERIFY(header);
+        QCOMPARE(header->channels, 2);
+        QCOMPARE(header->sampleRate, 44100u);
+        QVERIFY(header->dataSize > 64 * 1024 - 4 * 4096);
+        QCOMPARE(header->dataSize % 4, 0u);
+        QCOMPARE(qint64(header->riffSize), header->dataOffset + header->dataSize - 8);
+        // Nothing written before the failure is left out of the recording.
+        QVERIFY(header->fileSize - (header->dataOffset + header->dataSize) < 4);
+        // Nothing to transcribe: the recording has already ended.
+        QTest::qWait(100);
+        QVERIFY(transcriptions().isEmpty());
     }
 
     void refusedPermissionStartsNothing() {
