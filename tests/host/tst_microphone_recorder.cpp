@@ -75,27 +75,32 @@ private slots:
         QProcess events;
         events.start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
         QVERIFY(events.waitForStarted());
-        // The server reports events in order, so a change of the source's volume marks the start
-        // and the end of what is watched.
+        // The server reports events in order, so a change of the source's volume marks a point
+        // in them. The volume is changed until the change is reported, since the subscription
+        // may take a moment to start.
         QByteArray seen;
-        const auto markWith = [&](const char *volume) {
-            QProcess::execute(QStringLiteral("pactl"),
-                              {QStringLiteral("set-source-volume"), QStringLiteral("mic"),
-                               QString::fromLatin1(volume)});
+        int changes = 0;
+        const auto mark = [&] {
             return QTest::qWaitFor(
                 [&] {
                     seen += events.readAllStandardOutput();
-                    return seen.contains("'change' on source #");
+                    if (seen.contains("'change' on source #"))
+                        return true;
+                    QProcess::execute(
+                        QStringLiteral("pactl"),
+                        {QStringLiteral("set-source-volume"), QStringLiteral("mic"),
+                         ++changes % 2 ? QStringLiteral("90%") : QStringLiteral("95%")});
+                    return false;
                 },
                 10000);
         };
-        QVERIFY(markWith("90%"));
+        QVERIFY(mark());
         seen.clear();
 
         MicrophoneRecorder recorder;
         for (int i = 0; i < 3; ++i)
             QVERIFY(waitForTask(recorder.hasPermission()));
-        QVERIFY(markWith("100%"));
+        QVERIFY(mark());
         events.kill();
         events.waitForFinished();
         QVERIFY2(!seen.contains("source-output"), seen.constData());
