@@ -21,8 +21,14 @@ SettingsProvider *OrvalinApp::settings() {
 }
 
 AudioProvider *OrvalinApp::audio() {
-    if (!m_audio)
+    if (!m_audio) {
         m_audio = new AudioProvider(this);
+        // The recording belongs to the whole application, so its failure is told whichever
+        // screen is shown.
+        connect(m_audio, &AudioProvider::recordingFailed, this, [this](const QString &reason) {
+            showMessage(QStringLiteral("Recording stopped: ") + reason);
+        });
+    }
     return m_audio;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
-
 #include <optional>
 
 struct RecordingSettings {
@@ -16,10 +16,11 @@ struct RecordingSettings {
 };
 
 // Records the system's default input into a WAV file. Calls are performed one at a time.
-class Recorder {
+class Recorder : public QObject {
+    Q_OBJECT
 public:
     static constexpr const char *interfaceName = "Recorder";
-    virtual ~Recorder() = default;
+    using QObject::QObject;
 
     // Whether the microphone may be used; may ask the user when nothing has been decided yet.
     virtual QCoro::Task<bool> hasPermission() = 0;
@@ -28,4 +29,9 @@ public:
     // The finished file's path, or nothing when no recording was running.
     virtual QCoro::Task<std::optional<QString>> stop() = 0;
     virtual void release() = 0;
+
+signals:
+    // The running recording ended by itself because its file could not be written on; the file
+    // is complete and holds everything recorded until then. `reason` names the cause.
+    void failed(const QString &reason);
 };

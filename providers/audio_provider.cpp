@@ -37,6 +37,7 @@ AudioProvider::AudioProvider(std::shared_ptr<Recorder> recorder, std::shared_ptr
     connect(source, &Player::positionChanged, this, &AudioProvider::onPosition);
     connect(source, &Player::durationChanged, this, &AudioProvider::onDuration);
     connect(source, &Player::stateChanged, this, &AudioProvider::onState);
+    connect(m_recorder.get(), &Recorder::failed, this, &AudioProvider::onRecorderFailed);
     // Each stream starts with the player's current value; nobody observes yet, so no announcement.
     takePosition(source->position());
     takeDuration(source->duration());
@@ -146,6 +147,13 @@ void AudioProvider::onDuration(std::optional<qint64> durationUs) {
 void AudioProvider::onState(bool playing, ProcessingState processingState) {
     takeState(playing, processingState);
     announce();
+}
+
+void AudioProvider::onRecorderFailed(const QString &reason) {
+    m_state = RecordingState::idle;
+    announce();
+    if (!m_disposed)
+        emit recordingFailed(reason);
 }
 
 void AudioProvider::takePosition(qint64 positionUs) {

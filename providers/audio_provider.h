@@ -60,11 +60,15 @@ public:
 
 signals:
     void changed();
+    // A recording ended by itself at a failed write (a full disk, for example); `state` is back
+    // to idle and the file keeps what was recorded until then. `reason` names the cause.
+    void recordingFailed(const QString &reason);
 
 private:
     void onPosition(qint64 positionUs);
     void onDuration(std::optional<qint64> durationUs);
     void onState(bool playing, ProcessingState processingState);
+    void onRecorderFailed(const QString &reason);
     // The handlers' work without the announcement, so the constructor can take the player's
     // current values before anyone observes.
     void takePosition(qint64 positionUs);

@@ -48,7 +48,7 @@ QString SettingsProvider::defaultTtsUrl() {
     return QString::fromUtf8(BuildConfig::defaultTtsUrl);
 }
 
-QCoro::Task<PreferenceStore *> SettingsProvider::obtainStore() {
+QCoro::Task<std::shared_ptr<PreferenceStore>> SettingsProvider::obtainStore() {
     // The store is always reached on a later turn of the event loop, so the first frame is
     // built before it and the host has registered its services by then.
     QPointer<SettingsProvider> self(this);
@@ -57,8 +57,12 @@ QCoro::Task<PreferenceStore *> SettingsProvider::obtainStore() {
         throw PlatformError(QStringLiteral("The settings store was closed"));
     if (!m_store)
         m_store = m_storeSource();
-    co_await m_store->open();
-    co_return m_store.get();
+    // Held here as well: the provider, and with it its hold on the store, may go while it opens.
+    const std::shared_ptr<PreferenceStore> store = m_store;
+    co_await store->open();
+    if (!self)
+        throw PlatformError(QStringLiteral("The settings store was closed"));
+    co_return store;
 }
 
 QCoro::Task<> SettingsProvider::init() {
@@ -71,10 +75,8 @@ QCoro::Task<> SettingsProvider::init() {
 }
 
 QCoro::Task<> SettingsProvider::load() {
-    QPointer<SettingsProvider> self(this);
-    PreferenceStore *store = co_await obtainStore();
-    if (!self)
-        co_return;
+    // Resumed straight from obtainStore(), which has seen this provider still there.
+    const std::shared_ptr<PreferenceStore> store = co_await obtainStore();
 
     // An out-of-range theme mode ends the load here, before any field has changed.
     m_themeMode = themeModeFromIndex(store->readInt(themeModeKey).value_or(0));
@@ -92,7 +94,7 @@ QCoro::Task<> SettingsProvider::persist(QString key,
                                         std::function<QCoro::Task<>(PreferenceStore &)> write) {
     QPointer<SettingsProvider> self(this);
     try {
-        PreferenceStore *store = co_await obtainStore();
+        const std::shared_ptr<PreferenceStore> store = co_await obtainStore();
         co_await write(*store);
     } catch (const std::exception &error) {
         qCWarning(lcSettings) << "Storing" << key << "failed:" << errorText(error);

@@ -59,7 +59,8 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<PreferenceStore *> obtainStore();
+    // Throws when the store cannot be opened or this provider went away meanwhile.
+    QCoro::Task<std::shared_ptr<PreferenceStore>> obtainStore();
     QCoro::Task<> load();
     QCoro::Task<> persist(QString key, std::function<QCoro::Task<>(PreferenceStore &)> write);
 

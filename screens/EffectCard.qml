@@ -52,7 +52,11 @@ T.AbstractButton {
             radius: parent.radius
             tint: Theme.colors.onSurface
             hovered: root.hovered
+        }
+        CardRipple {
+            radius: parent.radius
             pressed: root.down
+            pressPoint: Qt.point(root.pressX, root.pressY)
         }
         FocusRing {
             shown: root.visualFocus

@@ -16,6 +16,10 @@ Item {
     default property alias content: column.data
 
     signal filesDropped(var urls)
+    // The moment the user leaves the screen (Back), before it has slid out of view.
+    signal leaving()
+
+    StackView.onDeactivating: leaving()
 
     function goBack() {
         if (root.canGoBack)

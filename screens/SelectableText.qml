@@ -8,6 +8,7 @@ TextEdit {
     id: root
 
     readOnly: true
+    textFormat: TextEdit.PlainText
     selectByMouse: true
     selectByKeyboard: true
     persistentSelection: true

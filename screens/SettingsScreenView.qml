@@ -44,9 +44,10 @@ ScreenScaffold {
                             text: modelData.label
                             checked: screen.settings.themeMode === modelData.mode
                             onClicked: {
-                                // The store decides what is shown: the option follows its value.
-                                checked = Qt.binding(() => screen.settings.themeMode === modelData.mode);
+                                // The store decides what is shown: the option follows its value,
+                                // which changes at once (only the announcement waits for the write).
                                 screen.chooseThemeMode(modelData.mode);
+                                checked = Qt.binding(() => screen.settings.themeMode === modelData.mode);
                             }
                         }
                     }
@@ -132,12 +133,9 @@ ScreenScaffold {
                             valueText: screen.speedText
                             onStopChosen: value => screen.settings.setTtsSpeed(value)
                         }
-                        StyledText {
+                        SpeedValueText {
                             objectName: "defaultSpeedText"
                             text: screen.speedText
-                            typeStyle: Theme.text.bodyLarge
-                            weight: 600
-                            color: Theme.colors.onSurface
                         }
                     }
                 }

@@ -10,6 +10,8 @@ ScreenScaffold {
     acceptsDrops: !screen.isTranscribing && !screen.isChoosingFile
     onFilesDropped: urls => screen.dropFiles(urls)
 
+    onLeaving: screen.close()
+
     SttScreen {
         id: screen
 

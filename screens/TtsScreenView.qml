@@ -7,6 +7,8 @@ ScreenScaffold {
 
     title: "Text to Speech"
 
+    onLeaving: screen.close()
+
     TtsScreen {
         id: screen
 
@@ -77,12 +79,9 @@ ScreenScaffold {
                     valueText: screen.speedText
                     onStopChosen: value => screen.chooseSpeed(value)
                 }
-                StyledText {
+                SpeedValueText {
                     objectName: "speedLabel"
                     text: screen.speedText
-                    typeStyle: Theme.text.bodyLarge
-                    weight: 600
-                    color: Theme.colors.onSurface
                 }
             }
         }

@@ -9,6 +9,8 @@ ScreenScaffold {
     acceptsDrops: !screen.isProcessing && !screen.isChoosingFile
     onFilesDropped: urls => screen.dropFiles(urls)
 
+    onLeaving: screen.close()
+
     VoiceMorphScreen {
         id: screen
 

@@ -76,7 +76,16 @@ QUrl SettingsScreen::websiteUrl() {
 }
 
 QUrl SettingsScreen::privacyPolicyUrl() {
-    return QUrl(QString::fromUtf8(BuildConfig::websiteUrl) + QStringLiteral("/en/privacy"));
+    return privacyPolicyUrl(websiteUrl());
+}
+
+QUrl SettingsScreen::privacyPolicyUrl(QUrl website) {
+    // Joined as paths, so a website address written with a trailing "/" gives no "//".
+    QString path = website.path();
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    website.setPath(path + QStringLiteral("/en/privacy"));
+    return website;
 }
 
 void SettingsScreen::chooseThemeMode(SettingsProvider::ThemeMode mode) {

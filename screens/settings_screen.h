@@ -39,6 +39,8 @@ public:
     static QString versionText();
     static QUrl websiteUrl();
     static QUrl privacyPolicyUrl();
+    // The privacy-policy page of the site at `website`.
+    static QUrl privacyPolicyUrl(QUrl website);
 
     Q_INVOKABLE void chooseThemeMode(SettingsProvider::ThemeMode mode);
     Q_INVOKABLE void chooseLanguage(int index);

@@ -4,6 +4,7 @@ list(APPEND APP_SOURCES
     screens/file_name.cpp screens/file_name.h
     screens/home_screen.cpp screens/home_screen.h
     screens/observed_state.h
+    screens/screen_presence.h
     screens/microphone_start.cpp screens/microphone_start.h
     screens/settings_screen.cpp screens/settings_screen.h
     screens/speed_text.cpp screens/speed_text.h
@@ -21,6 +22,7 @@ list(APPEND APP_QML_FILES
     screens/ScreenScaffold.qml
     screens/SelectableText.qml
     screens/SettingsScreenView.qml
+    screens/SpeedValueText.qml
     screens/StatusBanner.qml
     screens/SttScreenView.qml
     screens/TtsScreenView.qml

@@ -7,6 +7,7 @@
 #include "file_name.h"
 #include "microphone_start.h"
 #include "observed_state.h"
+#include "screen_presence.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -48,7 +49,7 @@ QCoro::Task<> SttScreen::recordAndTranscribe() {
     QPointer<AudioProvider> audio = m_audio;
     if (audio->state() != RecordingState::recording) {
         const bool allowed = co_await startRecordingIfAllowed(audio);
-        if (!allowed && self)
+        if (!allowed && stillShown(self))
             emit transientMessage(QStringLiteral("Microphone permission denied"));
         co_return;
     }
@@ -60,7 +61,7 @@ QCoro::Task<> SttScreen::recordAndTranscribe() {
         qCWarning(lcSttScreen) << "Stopping the recording failed:" << errorText(error);
         co_return;
     }
-    if (self && path)
+    if (stillShown(self) && path)
         co_await transcribeFile(*path);
 }
 
@@ -69,7 +70,7 @@ QCoro::Task<> SttScreen::pickFile() {
     m_isChoosingFile = true;
     emit changed();
     const std::optional<QString> path = co_await chooseAudioFile();
-    if (!self)
+    if (!stillShown(self))
         co_return;
     m_isChoosingFile = false;
     if (path)
@@ -88,11 +89,11 @@ QCoro::Task<> SttScreen::transcribeFile(QString path) {
     QPointer<SttScreen> self(this);
     try {
         const QString text = co_await ApiService::transcribe(path, language);
-        if (!self)
+        if (!stillShown(self))
             co_return;
         m_transcription = text;
     } catch (const std::exception &error) {
-        if (!self)
+        if (!stillShown(self))
             co_return;
         emit transientMessage(QStringLiteral("Transcription failed: ") + errorText(error));
     }

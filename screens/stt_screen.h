@@ -50,6 +50,10 @@ public:
     QCoro::Task<> pickFile();
     QCoro::Task<> transcribeFile(QString path);
 
+    // The user has left the screen; outcomes that arrive from now on are dropped.
+    Q_INVOKABLE void close() { m_shown = false; }
+    bool shown() const { return m_shown; }
+
     Q_INVOKABLE void requestRecordAndTranscribe();
     Q_INVOKABLE void requestPickFile();
     Q_INVOKABLE void requestTranscribeSelectedFile();
@@ -71,4 +75,5 @@ private:
     bool m_isTranscribing = false;
     bool m_isChoosingFile = false;
     std::optional<QString> m_selectedFile;
+    bool m_shown = true;
 };

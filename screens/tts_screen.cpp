@@ -4,6 +4,7 @@
 #include "audio_provider.h"
 #include "errors.h"
 #include "observed_state.h"
+#include "screen_presence.h"
 #include "settings_provider.h"
 #include "speed_text.h"
 
@@ -65,7 +66,7 @@ void TtsScreen::componentComplete() {
 QCoro::Task<> TtsScreen::loadVoices() {
     QPointer<TtsScreen> self(this);
     const QStringList voices = co_await ApiService::listVoices();
-    if (!self)
+    if (!stillShown(self))
         co_return;
     m_voices = voices;
     // An empty answer leaves the choice as it was: there is no first entry to move to.
@@ -86,11 +87,11 @@ QCoro::Task<> TtsScreen::synthesize(QString text) {
     QPointer<TtsScreen> self(this);
     try {
         const QString path = co_await ApiService::synthesize(trimmed, m_selectedVoice, speed);
-        if (!self)
+        if (!stillShown(self))
             co_return;
         m_audioPath = path;
     } catch (const std::exception &error) {
-        if (!self)
+        if (!stillShown(self))
             co_return;
         emit transientMessage(QStringLiteral("Synthesis failed: ") + errorText(error));
     }

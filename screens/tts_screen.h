@@ -63,6 +63,10 @@ public:
     QCoro::Task<> loadVoices();
     QCoro::Task<> synthesize(QString text);
 
+    // The user has left the screen; outcomes that arrive from now on are dropped.
+    Q_INVOKABLE void close() { m_shown = false; }
+    bool shown() const { return m_shown; }
+
     Q_INVOKABLE void requestSynthesis(const QString &text);
     Q_INVOKABLE void selectVoice(const QString &voice);
     Q_INVOKABLE void chooseSpeed(double speed);
@@ -86,4 +90,5 @@ private:
     QString m_audioPath;
     QStringList m_voices{QStringLiteral("default")};
     QString m_selectedVoice = QStringLiteral("default");
+    bool m_shown = true;
 };

@@ -6,6 +6,7 @@
 #include "file_name.h"
 #include "microphone_start.h"
 #include "observed_state.h"
+#include "screen_presence.h"
 
 #include <QCoroTimer>
 #include <QLoggingCategory>
@@ -59,14 +60,14 @@ QCoro::Task<> VoiceMorphScreen::recordAndMorph() {
     QPointer<AudioProvider> audio = m_audio;
     if (audio->state() != RecordingState::recording) {
         const bool allowed = co_await startRecordingIfAllowed(audio);
-        if (!allowed && self)
+        if (!allowed && stillShown(self))
             emit transientMessage(QStringLiteral("Microphone permission denied"));
         co_return;
     }
 
     try {
         const std::optional<QString> path = co_await audio->stopRecording();
-        if (self && path)
+        if (stillShown(self) && path)
             takeInput(*path);
     } catch (const std::exception &error) {
         qCWarning(lcVoiceMorphScreen) << "Stopping the recording failed:" << errorText(error);
@@ -78,7 +79,7 @@ QCoro::Task<> VoiceMorphScreen::pickFile() {
     m_isChoosingFile = true;
     emit changed();
     const std::optional<QString> path = co_await chooseAudioFile();
-    if (!self)
+    if (!stillShown(self))
         co_return;
     m_isChoosingFile = false;
     if (path)
@@ -96,11 +97,11 @@ QCoro::Task<> VoiceMorphScreen::applyEffect() {
     QPointer<VoiceMorphScreen> self(this);
     try {
         co_await QCoro::sleepFor(1s);
-        if (!self)
+        if (!stillShown(self))
             co_return;
         m_outputPath = m_inputPath;
     } catch (const std::exception &error) {
-        if (!self)
+        if (!stillShown(self))
             co_return;
         emit transientMessage(QStringLiteral("Processing failed: ") + errorText(error));
     }

@@ -53,6 +53,10 @@ public:
     QCoro::Task<> pickFile();
     QCoro::Task<> applyEffect();
 
+    // The user has left the screen; outcomes that arrive from now on are dropped.
+    Q_INVOKABLE void close() { m_shown = false; }
+    bool shown() const { return m_shown; }
+
     Q_INVOKABLE void selectEffect(const QString &id);
     Q_INVOKABLE void requestRecordAndMorph();
     Q_INVOKABLE void requestPickFile();
@@ -78,5 +82,6 @@ private:
     std::optional<QString> m_outputPath;
     bool m_isProcessing = false;
     bool m_isChoosingFile = false;
+    bool m_shown = true;
     const QList<VoiceEffect> m_effects = VoiceEffect::all();
 };

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import Orvalin
 
-// A card that reacts to a click anywhere on it, with Material's pressed feedback.
+// A card that reacts to a click anywhere on it, with Material's hover layer and pressed ripple.
 T.AbstractButton {
     id: root
 
@@ -21,6 +21,7 @@ T.AbstractButton {
     background: CardBackground {
         hovered: root.hovered
         pressed: root.down
+        pressPoint: Qt.point(root.pressX, root.pressY)
 
         FocusRing {
             shown: root.visualFocus

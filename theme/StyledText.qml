@@ -2,6 +2,7 @@ import QtQuick
 import Orvalin
 
 // Text in one style of the theme's type scale; its weight may be raised (e.g. to 600 or 700).
+// Always plain text: what it shows often comes from a user, a file or a service.
 Text {
     id: root
 
@@ -16,4 +17,5 @@ Text {
     lineHeight: typeStyle.lineHeight
     lineHeightMode: Text.FixedHeight
     verticalAlignment: Text.AlignVCenter
+    textFormat: Text.PlainText
 }

@@ -13,6 +13,7 @@ list(APPEND APP_SOURCES
     theme/app_theme.cpp theme/app_theme.h
     theme/color_scheme.cpp theme/color_scheme.h
     theme/material_palette.h
+    theme/ripple.cpp theme/ripple.h
     theme/text_theme.cpp theme/text_theme.h
     theme/theme_log.cpp theme/theme_log.h
 )
@@ -21,6 +22,7 @@ list(APPEND APP_QML_FILES
     theme/ButtonContent.qml
     theme/Card.qml
     theme/CardBackground.qml
+    theme/CardRipple.qml
     theme/ClickableCard.qml
     theme/Dropdown.qml
     theme/FieldFrame.qml

@@ -21,19 +21,6 @@ QAudioFormat recordingFormat(const RecordingSettings &settings) {
 bool isOpen(const QAudioSource &source) {
     return source.error() == QAudio::NoError && source.state() != QAudio::StoppedState;
 }
-
-// Linux neither prompts for the microphone nor keeps a decision about it: the microphone may be
-// used exactly when the system has a default input device and that device opens for recording.
-bool defaultInputOpens() {
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
-        return false;
-    QAudioSource probe(device, recordingFormat(RecordingSettings{}));
-    probe.start();
-    const bool opened = isOpen(probe);
-    probe.stop();
-    return opened;
-}
 } // namespace
 
 MicrophoneRecorder::MicrophoneRecorder() = default;
@@ -42,8 +29,11 @@ MicrophoneRecorder::~MicrophoneRecorder() {
     release();
 }
 
+// Linux neither prompts for the microphone nor keeps a decision about it: the microphone may be
+// used exactly when the system has a default input device. The answer comes from the device list
+// the sound server keeps, so asking never opens the microphone nor waits for it.
 QCoro::Task<bool> MicrophoneRecorder::hasPermission() {
-    co_return m_source != nullptr || defaultInputOpens();
+    co_return m_source != nullptr || !QMediaDevices::defaultAudioInput().isNull();
 }
 
 // QAudioSource hands over the device's samples untouched: no gain control, echo cancellation or
@@ -78,6 +68,9 @@ QCoro::Task<> MicrophoneRecorder::start(const QString &path, const RecordingSett
     }
     connect(source.get(), &QAudioSource::stateChanged, this,
             &MicrophoneRecorder::onSourceStateChanged);
+    // Queued: the source is in the middle of handing over samples when a write fails.
+    connect(writer.get(), &WavWriter::writeFailed, this, &MicrophoneRecorder::onWriteFailed,
+            Qt::QueuedConnection);
     m_writer = std::move(writer);
     m_source = std::move(source);
     co_return;
@@ -109,6 +102,20 @@ void MicrophoneRecorder::onSourceStateChanged(QAudio::State state) {
     else if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError)
         qCWarning(lcAudio).noquote() << u"The microphone input stopped (" << m_source->error()
                                      << u"); the recording keeps what arrived until then";
+}
+
+void MicrophoneRecorder::onWriteFailed(const QString &reason) {
+    // A recording that was stopped or replaced meanwhile has nothing left to end.
+    if (!m_writer || sender() != m_writer.get())
+        return;
+    qCWarning(lcAudio).noquote() << u"Writing" << m_writer->path() << u"failed (" << reason
+                                 << u"); the recording ends with what was written";
+    try {
+        finishRecording();
+    } catch (const std::exception &error) {
+        qCWarning(lcAudio).noquote() << u"Completing the recording failed:" << errorText(error);
+    }
+    emit failed(reason);
 }
 
 std::optional<QString> MicrophoneRecorder::finishRecording() {

@@ -10,7 +10,7 @@
 class WavWriter;
 
 // Records the system's default input through Qt Multimedia into a 16-bit PCM WAV file.
-class MicrophoneRecorder : public QObject, public Recorder {
+class MicrophoneRecorder : public Recorder {
     Q_OBJECT
 public:
     MicrophoneRecorder();
@@ -24,6 +24,8 @@ public:
 
 private:
     void onSourceStateChanged(QAudio::State state);
+    // Ends the recording at a failed write, keeping what the file holds.
+    void onWriteFailed(const QString &reason);
     // Ends the running recording; throws when its file cannot be completed.
     std::optional<QString> finishRecording();
 

@@ -30,6 +30,7 @@ QString IniPreferenceStore::defaultFilePath() {
 QCoro::Task<> IniPreferenceStore::open() {
     if (m_settings)
         co_return;
+    const auto keepAlive = shared_from_this();
     co_await nextTurn();
     if (m_settings)
         co_return;
@@ -84,6 +85,7 @@ QCoro::Task<> IniPreferenceStore::write(QString key, QVariant value) {
     if (!m_settings)
         throw PlatformError(QStringLiteral("The preference store is not open"));
     m_settings->setValue(key, value);
+    const auto keepAlive = shared_from_this();
     // The file is written on a later turn, so a burst of changes costs one write per turn.
     co_await nextTurn();
     if (!m_settings)

@@ -7,7 +7,10 @@
 #include <memory>
 
 // Preferences in an INI file (~/.config/Orvalin/Orvalin.conf), one flat group of keys.
-class IniPreferenceStore : public PreferenceStore {
+// Always owned by a shared_ptr: its operations hold on to the store until they have finished,
+// so a caller may drop it while one is still running.
+class IniPreferenceStore : public PreferenceStore,
+                           public std::enable_shared_from_this<IniPreferenceStore> {
 public:
     explicit IniPreferenceStore(QString filePath);
 

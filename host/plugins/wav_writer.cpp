@@ -59,7 +59,7 @@ qint64 WavWriter::readData(char *, qint64) {
 }
 
 qint64 WavWriter::writeData(const char *data, qint64 size) {
-    if (!m_file)
+    if (!m_file || m_failed)
         return -1;
     m_partialFrame.append(data, size);
     const qint64 whole = m_partialFrame.size() - m_partialFrame.size() % m_frameBytes;
@@ -68,11 +68,18 @@ qint64 WavWriter::writeData(const char *data, qint64 size) {
     // Copied into shorts so libsndfile writes the samples little-endian whatever this machine is.
     m_samples.resize(size_t(whole) / sizeof(short));
     std::memcpy(m_samples.data(), m_partialFrame.constData(), size_t(whole));
+    errno = 0;
     const sf_count_t written =
         sf_write_short(m_file, m_samples.data(), sf_count_t(m_samples.size()));
+    const int writeError = errno;
     m_partialFrame.remove(0, whole);
     if (written != sf_count_t(m_samples.size())) {
-        setErrorString(QString::fromUtf8(sf_strerror(m_file)));
+        // The system's own words name the cause best ("No space left on device").
+        const QString reason =
+            writeError != 0 ? systemErrorText(writeError) : QString::fromUtf8(sf_strerror(m_file));
+        m_failed = true;
+        setErrorString(reason);
+        emit writeFailed(reason);
         return -1;
     }
     return size;

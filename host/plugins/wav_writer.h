@@ -20,6 +20,11 @@ public:
     // completed.
     void finish();
 
+signals:
+    // A write could not be stored (a full disk, for example); this and every later write fail.
+    // What was written before stays in the file. `reason` names the cause.
+    void writeFailed(const QString &reason);
+
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
     qint64 writeData(const char *data, qint64 size) override;
@@ -27,6 +32,7 @@ protected:
 private:
     QString m_path;
     SNDFILE *m_file = nullptr;
+    bool m_failed = false;
     qint64 m_frameBytes = 0;
     // Bytes of a frame that arrived split across two writes.
     QByteArray m_partialFrame;

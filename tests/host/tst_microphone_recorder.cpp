@@ -1,3 +1,4 @@
+#include "file_size_limit.h"
 #include "microphone_recorder_plugin.h"
 #include "task_wait.h"
 #include "test_main.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSignalSpy>
 #include <sndfile.h>
 
 namespace {
@@ -65,6 +67,43 @@ private slots:
         child.start(m_child, {QStringLiteral("permission")});
         QVERIFY(child.waitForFinished(20000));
         QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), answer);
+    }
+
+    // Asking only reads the device list the sound server keeps: the microphone is never opened,
+    // which the server would announce as a new recording stream ("source-output").
+    void askingPermissionNeverOpensTheMicrophone() {
+        QProcess events;
+        events.start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
+        QVERIFY(events.waitForStarted());
+        // The server reports events in order, so a change of the source's volume marks a point
+        // in them. The volume is changed until the change is reported, since the subscription
+        // may take a moment to start.
+        QByteArray seen;
+        int changes = 0;
+        const auto mark = [&] {
+            return QTest::qWaitFor(
+                [&] {
+                    seen += events.readAllStandardOutput();
+                    if (seen.contains("'change' on source #"))
+                        return true;
+                    QProcess::execute(
+                        QStringLiteral("pactl"),
+                        {QStringLiteral("set-source-volume"), QStringLiteral("mic"),
+                         ++changes % 2 ? QStringLiteral("90%") : QStringLiteral("95%")});
+                    return false;
+                },
+                10000);
+        };
+        QVERIFY(mark());
+        seen.clear();
+
+        MicrophoneRecorder recorder;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(waitForTask(recorder.hasPermission()));
+        QVERIFY(mark());
+        events.kill();
+        events.waitForFinished();
+        QVERIFY2(!seen.contains("source-output"), seen.constData());
     }
 
     void startWithoutAnInputFailsAndLeavesNoFile() {
@@ -155,6 +194,31 @@ private slots:
         } catch (const PlatformError &) {
         }
         QVERIFY(!QFile::exists(pathFor(QStringLiteral("later.wav"))));
+    }
+
+    // A full disk: the write that does not fit fails with the system's reason, once, and every
+    // later write fails too; the file stays a valid WAV of what it holds.
+    void aFailedWriteIsReportedOnceAndKeepsWhatWasWritten() {
+        const QString path = pathFor(QStringLiteral("full.wav"));
+        const QByteArray block(4 * 1024, '\x11');
+        WavWriter writer(path, 44100, 2);
+        QSignalSpy failed(&writer, &WavWriter::writeFailed);
+        {
+            const FileSizeLimit limit(QFileInfo(path).size() + 10 * block.size());
+            for (int i = 0; i < 10; ++i)
+                QCOMPARE(writer.write(block), block.size());
+            QCOMPARE(writer.write(block), -1);
+            QCOMPARE(writer.write(block), -1);
+        }
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("File too large"));
+        writer.finish();
+
+        const std::optional<WavHeader> header = readWavHeader(path);
+        QVERIFY(header);
+        QCOMPARE(header->dataSize, quint32(10 * block.size()));
+        QCOMPARE(header->dataOffset + header->dataSize, header->fileSize);
+        QCOMPARE(readableAudio(path).frames, sf_count_t(10 * block.size() / 4));
     }
 
     void writerKeepsFramesThatArriveSplit() {

@@ -97,6 +97,33 @@ private slots:
         QTRY_COMPARE(m_window->frame()->property("color").value<QColor>(), QColor(0xFF0F172A));
     }
 
+    // The chosen option shows at once; only the store's announcement (here the theme switch)
+    // waits for the slow write.
+    void aChosenThemeShowsBeforeItsWriteCompletes() {
+        open();
+        QTRY_COMPARE(m_store->opens, 1);
+        m_store->holdWrites = true;
+        AppWindow::click(m_window->item(u"themeLight"_s));
+        QCOMPARE(settings()->themeMode(), SettingsProvider::ThemeMode::Light);
+        QTest::qWait(100);
+        QCOMPARE(m_store->completedWrites, 0);
+        QVERIFY(m_window->item(u"themeLight"_s)->property("checked").toBool());
+        QVERIFY(!m_window->item(u"themeSystem"_s)->property("checked").toBool());
+        QVERIFY(!m_window->item(u"themeDark"_s)->property("checked").toBool());
+
+        AppWindow::click(m_window->item(u"themeDark"_s));
+        QTest::qWait(100);
+        QVERIFY(m_window->item(u"themeDark"_s)->property("checked").toBool());
+        QVERIFY(!m_window->item(u"themeLight"_s)->property("checked").toBool());
+        QVERIFY(!m_window->item(u"themeSystem"_s)->property("checked").toBool());
+        QVERIFY(m_window->frame()->property("color").value<QColor>() != QColor(0xFF0F172A));
+
+        m_store->releaseWrites();
+        QTRY_COMPARE(m_store->completedWrites, 2);
+        QTRY_COMPARE(m_window->frame()->property("color").value<QColor>(), QColor(0xFF0F172A));
+        QVERIFY(m_window->item(u"themeDark"_s)->property("checked").toBool());
+    }
+
     void anUnknownLanguageCodeIsShownAsItIs() {
         m_store->values.insert(u"language"_s, u"pt-BR"_s);
         open();
@@ -114,6 +141,23 @@ private slots:
         QCOMPARE(m_store->values.value(u"ttsSpeed"_s).toDouble(), 2.0);
     }
 
+    // The track keeps its length while the value after it changes, so a steady drag asks for
+    // each stop once, in order.
+    void aSteadyDragStoresEachStopOnceInOrder() {
+        open();
+        QTRY_COMPARE(m_store->opens, 1);
+        QQuickItem *slider = m_window->item(u"defaultSpeedSlider"_s);
+        const qreal padding = slider->property("leftPadding").toReal();
+        const qreal track = slider->property("availableWidth").toReal();
+        AppWindow::drag(slider, padding + track / 3, slider->width());
+        QTRY_COMPARE(m_window->item(u"defaultSpeedText"_s)->property("text").toString(), u"2.0x"_s);
+        QList<double> stored;
+        for (const auto &[key, value] : m_store->writeLog)
+            if (key == u"ttsSpeed"_s)
+                stored.append(value.toDouble());
+        QCOMPARE(stored, (QList<double>{1.25, 1.5, 1.75, 2.0}));
+    }
+
     void aboutRowsOpenTheMakersPages() {
         open();
         auto opener = std::make_shared<RecordingUrlOpener>();
@@ -126,8 +170,25 @@ private slots:
         AppWindow::click(privacy);
         QTRY_COMPARE(opener->opened.size(), 2);
         QCOMPARE(opener->opened.at(0), SettingsScreen::websiteUrl());
-        QCOMPARE(opener->opened.at(1).toString(),
-                 SettingsScreen::websiteUrl().toString() + u"/en/privacy");
+        QCOMPARE(opener->opened.at(1), SettingsScreen::privacyPolicyUrl());
+    }
+
+    void thePrivacyPageIsTheSitesPath_data() {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QString>("privacyPage");
+        QTest::newRow("host only")
+            << u"https://halvesta.com"_s << u"https://halvesta.com/en/privacy"_s;
+        QTest::newRow("trailing slash")
+            << u"https://halvesta.com/"_s << u"https://halvesta.com/en/privacy"_s;
+        QTest::newRow("with a port")
+            << u"http://127.0.0.1:9/"_s << u"http://127.0.0.1:9/en/privacy"_s;
+        QTest::newRow("under a path")
+            << u"https://example.org/halvesta/"_s << u"https://example.org/halvesta/en/privacy"_s;
+    }
+    void thePrivacyPageIsTheSitesPath() {
+        QFETCH(QString, website);
+        QFETCH(QString, privacyPage);
+        QCOMPARE(SettingsScreen::privacyPolicyUrl(QUrl(website)).toString(), privacyPage);
     }
 };
 

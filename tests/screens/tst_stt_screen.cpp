@@ -2,6 +2,7 @@
 #include "app_window.h"
 #include "audio_provider.h"
 #include "file_name.h"
+#include "file_size_limit.h"
 #include "local_http_server.h"
 #include "orvalin_app.h"
 #include "plugin_registry.h"
@@ -18,6 +19,8 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QStandardPaths>
@@ -30,10 +33,18 @@ namespace {
 class SlowStopRecorder : public ScriptedRecorder {
 public:
     QCoro::Task<std::optional<QString>> stop() override {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
         co_return co_await ScriptedRecorder::stop();
     }
 };
+
+// A one-line text shows as written when it is exactly as wide as its text in its font: read as
+// markup, the tags would vanish and change its width.
+bool showsAsWritten(QQuickItem *text) {
+    const QFontMetricsF metrics(text->property("font").value<QFont>());
+    const qreal written = metrics.horizontalAdvance(text->property("text").toString());
+    return qAbs(text->property("contentWidth").toReal() - written) < 3.0;
+}
 
 QByteArray contentsOf(const QString &path) {
     QFile file(path);
@@ -147,6 +158,40 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), u"Bonjour à tous"_s);
     }
 
+    // The disk fills while recording: the recording ends there, the file keeps everything written
+    // until then as a valid WAV, and the user is told why.
+    void aFullDiskEndsTheRecordingAndSaysWhy() {
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        m_window->tap(u"recordButton"_s);
+        QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Stop & Transcribe"_s);
+        const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        const QStringList recordings =
+            documents.entryList({u"recording_*.wav"_s}, QDir::Files, QDir::Time);
+        QVERIFY(!recordings.isEmpty());
+        const QString path = documents.filePath(recordings.first());
+        {
+            const FileSizeLimit limit(QFileInfo(path).size() + 64 * 1024);
+            QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), u"Recording stopped: File too large"_s,
+                                      10000);
+        }
+        QCOMPARE(m_window->text(u"recordButton"_s), u"Start Recording"_s);
+        QCOMPARE(m_window->text(u"recordPrompt"_s), u"Tap to record"_s);
+        QCOMPARE(m_window->app()->audio()->state(), RecordingState::idle);
+
+        const auto header = readWavHeader(path);
+        QVERIFY(header);
+        QCOMPARE(header->channels, 2);
+        QCOMPARE(header->sampleRate, 44100u);
+        QVERIFY(header->dataSize > 64 * 1024 - 4 * 4096);
+        QCOMPARE(header->dataSize % 4, 0u);
+        QCOMPARE(qint64(header->riffSize), header->dataOffset + header->dataSize - 8);
+        // Nothing written before the failure is left out of the recording.
+        QVERIFY(header->fileSize - (header->dataOffset + header->dataSize) < 4);
+        // Nothing to transcribe: the recording has already ended.
+        QTest::qWait(100);
+        QVERIFY(transcriptions().isEmpty());
+    }
+
     void refusedPermissionStartsNothing() {
         auto recorder = std::make_shared<ScriptedRecorder>();
         recorder->permission = false;
@@ -233,6 +278,58 @@ private slots:
         QTRY_VERIFY(!m_window->isShown(u"busyBlock"_s));
         QVERIFY(!m_window->isShown(u"resultCard"_s));
         QCOMPARE(snackbarText(), QString());
+    }
+
+    // Names, transcripts and service errors come from outside and are never read as markup.
+    void outsideTextShowsLiterally() {
+        m_server->answer("/api/transcribe",
+                         ScriptedResponse::json(200, R"({"text":"<i>Hello</i> &amp; bye"})"));
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        chooseFile(tone(u"<b>talk.wav"_s));
+        QQuickItem *name = m_window->item(u"selectedFileName"_s);
+        QCOMPARE(name->property("text").toString(), u"<b>talk.wav"_s);
+        QVERIFY(showsAsWritten(name));
+
+        m_window->tap(u"transcribeButton"_s);
+        QTRY_VERIFY(m_window->isShown(u"resultCard"_s));
+        const QString transcript = u"<i>Hello</i> &amp; bye"_s;
+        QQuickItem *shown = m_window->item(u"transcriptText"_s);
+        QCOMPARE(shown->property("text").toString(), transcript);
+        QCOMPARE(shown->property("length").toInt(), transcript.size());
+
+        m_window->app()->showMessage(u"<b>late</b>"_s);
+        QQuickItem *message = m_window->item(u"snackbarText"_s);
+        QTRY_COMPARE(message->property("text").toString(), u"<b>late</b>"_s);
+        QVERIFY(showsAsWritten(message));
+    }
+
+    // The screen is closed the moment the user presses Back, although it takes a moment to slide
+    // out: what arrives meanwhile is dropped.
+    void aFailureAnsweredAfterBackShowsNothing() {
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        chooseFile(tone(u"talk.wav"_s));
+        m_server->answer("/api/transcribe", ScriptedResponse::text(503, "late").delayed(100));
+        m_window->tap(u"transcribeButton"_s);
+        QTRY_COMPARE(transcriptions().size(), 1);
+        QVERIFY(m_window->back());
+        QTest::qWait(200);
+        QCOMPARE(snackbarText(), QString());
+    }
+
+    void aRecordingStoppedAfterBackIsNotSent() {
+        auto recorder = std::make_shared<SlowStopRecorder>();
+        recorder->stopAnswer = tone(u"recorded.wav"_s);
+        PluginRegistry::instance().registrarFor(u"TestRecorder"_s).provide<Recorder>([recorder] {
+            return recorder;
+        });
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        m_window->tap(u"recordButton"_s);
+        QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Stop & Transcribe"_s);
+        m_window->tap(u"recordButton"_s);
+        QVERIFY(m_window->back());
+        QTRY_COMPARE(m_window->app()->audio()->state(), RecordingState::idle);
+        QTest::qWait(200);
+        QVERIFY(transcriptions().isEmpty());
     }
 
     void aClosedScreenDropsItsOutcomes() {

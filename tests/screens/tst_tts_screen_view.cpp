@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QQuickItem>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +21,7 @@ class TestTtsScreenView : public QObject {
 
     std::unique_ptr<LocalHttpServer> m_server;
     std::unique_ptr<AppWindow> m_window;
+    std::shared_ptr<ScriptedPreferenceStore> m_store;
     QByteArray m_tone;
 
     AudioProvider *audio() { return m_window->app()->audio(); }
@@ -44,7 +46,8 @@ private slots:
         m_server->answer("/api/voices",
                          ScriptedResponse::json(200, R"({"voices":["nova","echo"]})"));
         m_server->answer("/api/synthesize", ScriptedResponse::text(200, m_tone, "audio/wav"));
-        m_window = std::make_unique<AppWindow>(std::make_shared<ScriptedPreferenceStore>());
+        m_store = std::make_shared<ScriptedPreferenceStore>();
+        m_window = std::make_unique<AppWindow>(m_store);
         QTRY_COMPARE(m_window->app()->settings()->ttsUrl(), SettingsProvider::defaultTtsUrl());
         ApiService::ttsBaseUrl = m_server->url();
         QVERIFY(m_window->openScreen(u"/tts"_s));
@@ -98,6 +101,33 @@ private slots:
                      u"Synthesis failed: ApiException: TTS failed (503)\nModel is loading"_s);
         QCOMPARE(m_window->text(u"generateButton"_s), u"Generate Speech"_s);
         QVERIFY(!m_window->item(u"playbackCard"_s)->isVisible());
+    }
+
+    // Closed means the moment Back is pressed, not once the screen has slid out.
+    void aFailureAnsweredAfterBackShowsNothing() {
+        m_server->answer("/api/synthesize", ScriptedResponse::text(503, "late").delayed(100));
+        type(u"Hello"_s);
+        generate();
+        QTRY_VERIFY(std::ranges::any_of(m_server->requests(), [](const RecordedRequest &request) {
+            return request.path() == "/api/synthesize";
+        }));
+        QVERIFY(m_window->back());
+        QTest::qWait(200);
+        QCOMPARE(m_window->item(u"snackbar"_s)->property("currentText").toString(), QString());
+    }
+
+    // The label after the slider keeps its width, so a steady drag asks for each stop once.
+    void aSteadyDragStoresEachStopOnceInOrder() {
+        QQuickItem *slider = m_window->item(u"speedSlider"_s);
+        const qreal padding = slider->property("leftPadding").toReal();
+        const qreal track = slider->property("availableWidth").toReal();
+        AppWindow::drag(slider, padding + track / 3, slider->width());
+        QTRY_COMPARE(m_window->text(u"speedLabel"_s), u"2.0x"_s);
+        QList<double> stored;
+        for (const auto &[key, value] : m_store->writeLog)
+            if (key == u"ttsSpeed"_s)
+                stored.append(value.toDouble());
+        QCOMPARE(stored, (QList<double>{1.25, 1.5, 1.75, 2.0}));
     }
 
     void theSpeedSliderStoresTheStopItLandsOn() {

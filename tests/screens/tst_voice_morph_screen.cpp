@@ -9,12 +9,24 @@
 #include "voice_morph_screen.h"
 #include "wav_files.h"
 
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// A recorder whose permission answer takes a moment, as a system prompt does.
+class SlowPermissionRecorder : public ScriptedRecorder {
+public:
+    QCoro::Task<bool> hasPermission() override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        co_return co_await ScriptedRecorder::hasPermission();
+    }
+};
+} // namespace
 
 // The voice morph screen in the real frame: real recording from the test machine's null
 // microphone, real playback on its null output, and a scripted file-open dialog.
@@ -196,6 +208,21 @@ private slots:
         QTRY_COMPARE(snackbarText(), u"Microphone permission denied"_s);
         QCOMPARE(recorder->calls, QStringList{u"hasPermission"_s});
         QCOMPARE(m_window->text(u"recordButton"_s), u"Record"_s);
+    }
+
+    // A refusal answered after Back (the screen is still sliding out) raises no message.
+    void aRefusalAnsweredAfterBackShowsNothing() {
+        auto recorder = std::make_shared<SlowPermissionRecorder>();
+        recorder->permission = false;
+        PluginRegistry::instance().registrarFor(u"TestRecorder"_s).provide<Recorder>([recorder] {
+            return recorder;
+        });
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        m_window->tap(u"recordButton"_s);
+        QVERIFY(m_window->back());
+        QTRY_COMPARE(recorder->calls, QStringList{u"hasPermission"_s});
+        QTest::qWait(200);
+        QCOMPARE(snackbarText(), QString());
     }
 
     void aClosedScreenDropsTheResult() {

@@ -243,6 +243,45 @@ private slots:
         QCOMPARE(ApiService::ttsBaseUrl, QStringLiteral("http://kept"));
     }
 
+    // The provider goes away while its store is still opening (the window closed during start-up).
+    // Whatever finishes afterwards must touch neither the provider nor a store it freed.
+    void destroyedDuringTheFirstOpen_data() {
+        QTest::addColumn<bool>("storeHeldElsewhere");
+        QTest::addColumn<bool>("byLoad");
+        QTest::newRow("file store only the provider holds, load") << false << true;
+        QTest::newRow("file store only the provider holds, setter") << false << false;
+        QTest::newRow("store held elsewhere, load") << true << true;
+        QTest::newRow("store held elsewhere, setter") << true << false;
+    }
+    void destroyedDuringTheFirstOpen() {
+        QFETCH(bool, storeHeldElsewhere);
+        QFETCH(bool, byLoad);
+        auto heldStore = std::make_shared<ScriptedPreferenceStore>();
+        heldStore->holdOpen = true;
+        const QString file = m_file;
+        auto settings = std::make_unique<SettingsProvider>(
+            [storeHeldElsewhere, heldStore, file]() -> std::shared_ptr<PreferenceStore> {
+                if (storeHeldElsewhere)
+                    return heldStore;
+                return std::make_shared<IniPreferenceStore>(file);
+            });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("failed")));
+        if (byLoad)
+            settings->init();
+        else
+            settings->setLanguage(QStringLiteral("fr"));
+        // The store is reached on the next turn and starts opening there.
+        if (storeHeldElsewhere)
+            QTRY_COMPARE(heldStore->opens, 1);
+        else
+            QCoreApplication::processEvents();
+        settings.reset();
+        heldStore->releaseOpen();
+        QTest::qWait(50);
+        QCOMPARE(heldStore->completedWrites, 0);
+        QVERIFY(!QFile::exists(m_file));
+    }
+
     void aFailedWriteInAScriptedStoreIsLogged() {
         auto store = std::make_shared<ScriptedPreferenceStore>();
         store->failWrites = true;

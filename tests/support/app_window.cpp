@@ -9,7 +9,10 @@
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 
 AppWindow::AppWindow(std::shared_ptr<PreferenceStore> preferences) {
     auto &registry = PluginRegistry::instance();
@@ -87,6 +90,22 @@ int AppWindow::depth() const {
 void AppWindow::click(QQuickItem *item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+void AppWindow::drag(QQuickItem *item, qreal fromX, qreal toX) {
+    const auto at = [item](qreal x) {
+        return item->mapToScene(QPointF(x, item->height() / 2)).toPoint();
+    };
+    QQuickWindow *window = item->window();
+    const QPoint start = at(fromX);
+    const QPoint end = at(toX);
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    const int steps = std::max(1, std::abs(end.x() - start.x()) / 2);
+    for (int step = 1; step <= steps; ++step) {
+        QTest::mouseMove(window, start + (end - start) * step / steps);
+        QTest::qWait(5);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, end);
 }
 
 bool AppWindow::settled(int expectedDepth) {

@@ -41,6 +41,9 @@ public:
 
     // A left click in the middle of the item, as a user would.
     static void click(QQuickItem *item);
+    // A steady drag with the left button along the item's middle line, from one x of the item
+    // to another in small moves, letting the event loop run between them.
+    static void drag(QQuickItem *item, qreal fromX, qreal toX);
 
 private:
     bool settled(int expectedDepth);

@@ -9,20 +9,28 @@
 #include <QVariant>
 
 // An in-memory preference store whose opening can be held back or made to fail, and whose
-// writes can be made to fail, for the cases a real file cannot produce on demand.
+// writes can be held back (a slow disk) or made to fail, for the cases a real file cannot
+// produce on demand.
 class ScriptedPreferenceStore : public QObject, public PreferenceStore {
     Q_OBJECT
 public:
     QHash<QString, QVariant> values;
     bool holdOpen = false;
     int failingOpens = 0;
+    bool holdWrites = false;
     bool failWrites = false;
     int opens = 0;
     int completedWrites = 0;
+    // Every write in the order it was asked for: key and value.
+    QList<std::pair<QString, QVariant>> writeLog;
 
     void releaseOpen() {
         holdOpen = false;
         emit released();
+    }
+    void releaseWrites() {
+        holdWrites = false;
+        emit writesReleased();
     }
 
     QCoro::Task<> open() override {
@@ -53,10 +61,14 @@ public:
 
 signals:
     void released();
+    void writesReleased();
 
 private:
     QCoro::Task<> write(QString key, QVariant value) {
         values.insert(key, value);
+        writeLog.append({key, value});
+        if (holdWrites)
+            co_await qCoro(this, &ScriptedPreferenceStore::writesReleased);
         ++completedWrites;
         if (failWrites)
             throw PlatformError(QStringLiteral("disk full"));

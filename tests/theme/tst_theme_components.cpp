@@ -1,6 +1,7 @@
 #include "active_theme.h"
 #include "app_theme.h"
 #include "qml_scene.h"
+#include "ripple.h"
 #include "test_main.h"
 
 #include <QFontDatabase>
@@ -136,6 +137,47 @@ private slots:
         const QColor dark = colorOf(card, "color");
         QVERIFY(halfway != light && halfway != dark);
         QVERIFY(std::abs(halfway.redF() - (light.redF() + dark.redF()) / 2) < 0.01);
+    }
+
+    // Pressing a clickable card spreads Material's ripple from the press point until it covers
+    // the card, clipped to its rounded corners; releasing fades it away.
+    void clickableCardsRippleFromThePressPoint_data() {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::newRow("clickable card")
+            << QByteArray("import Orvalin\nClickableCard { width: 200; "
+                          "height: 80; contentItem: StyledText { text: \"Click\" } }");
+        QTest::newRow("effect card")
+            << QByteArray("import Orvalin\nEffectCard { width: 100; "
+                          "height: 100; iconName: \"smart_toy\"; label: \"Robot\"; "
+                          "color: \"#8B5CF6\" }");
+    }
+    void clickableCardsRippleFromThePressPoint() {
+        QFETCH(QByteArray, qml);
+        QmlScene scene(qml);
+        QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+        QQuickItem *card = scene.root();
+        auto *ripple = card->findChild<Ripple *>();
+        QVERIFY(ripple);
+        const auto pixelAt = [&](const QImage &image, QPointF inCard) {
+            return image.pixelColor(card->mapToScene(inCard).toPoint());
+        };
+        const QImage before = scene.window().grabWindow();
+
+        const QPointF press(20, card->height() / 2);
+        QTest::mousePress(&scene.window(), Qt::LeftButton, {}, card->mapToScene(press).toPoint());
+        QVERIFY(ripple->hasVisibleWave());
+        QCOMPARE(ripple->center(), ripple->mapFromItem(card, press));
+        // Held past the ripple's growth, so that it covers the whole card.
+        QTest::qWait(500);
+        const QImage held = scene.window().grabWindow();
+        QVERIFY(pixelAt(held, press) != pixelAt(before, press));
+        const QPointF farSide(card->width() - 6, card->height() / 2);
+        QVERIFY(pixelAt(held, farSide) != pixelAt(before, farSide));
+        // The corner outside the rounded shape stays untouched.
+        QCOMPARE(pixelAt(held, QPointF(1, 1)), pixelAt(before, QPointF(1, 1)));
+
+        QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, card->mapToScene(press).toPoint());
+        QTRY_VERIFY(!ripple->hasVisibleWave());
     }
 
     void sliderReportsStopsAndShowsOnlyItsOwnersValue() {
