@@ -5,8 +5,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-QString documentsDirectory()
-{
+QString documentsDirectory() {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (path.isEmpty())
         throw PlatformError(QStringLiteral("The documents directory is not known"));

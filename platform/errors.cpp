@@ -1,3 +1,5 @@
 #include "errors.h"
 
-QString errorText(const std::exception &error) { return QString::fromUtf8(error.what()); }
+QString errorText(const std::exception &error) {
+    return QString::fromUtf8(error.what());
+}

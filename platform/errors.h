@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 // A failure raised beneath the application (network, file system, decoding, a device). Its text
 // reaches the user verbatim after a screen's prefix, so it must read well on its own.
 class PlatformError : public std::runtime_error {
 public:
-    explicit PlatformError(const QString &text) : std::runtime_error(text.toStdString()) {}
+    explicit PlatformError(const QString &text)
+        : std::runtime_error(text.toStdString()) {}
     QString text() const { return QString::fromUtf8(what()); }
 };
 

@@ -3,7 +3,6 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
-
 #include <optional>
 
 enum class ProcessingState { Idle, Loading, Buffering, Ready, Completed };

@@ -1,19 +1,16 @@
 #include "plugin_registry.h"
 
-PluginRegistry &PluginRegistry::instance()
-{
+PluginRegistry &PluginRegistry::instance() {
     static PluginRegistry registry;
     return registry;
 }
 
-PluginRegistry::Registrar PluginRegistry::registrarFor(const QString &pluginKey)
-{
+PluginRegistry::Registrar PluginRegistry::registrarFor(const QString &pluginKey) {
     m_keys.append(pluginKey);
     return Registrar(*this);
 }
 
-void PluginRegistry::clear()
-{
+void PluginRegistry::clear() {
     m_keys.clear();
     m_factories.clear();
 }

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 
@@ -17,15 +16,15 @@ public:
     public:
         // Makes `factory` the source of `Interface`; a later registration replaces it.
         template<class Interface>
-        void provide(std::function<std::shared_ptr<Interface>()> factory)
-        {
+        void provide(std::function<std::shared_ptr<Interface>()> factory) {
             m_registry.m_factories.insert(QString::fromLatin1(Interface::interfaceName),
                                           [factory] { return std::shared_ptr<void>(factory()); });
         }
 
     private:
         friend class PluginRegistry;
-        explicit Registrar(PluginRegistry &registry) : m_registry(registry) {}
+        explicit Registrar(PluginRegistry &registry)
+            : m_registry(registry) {}
         PluginRegistry &m_registry;
     };
 
@@ -36,9 +35,7 @@ public:
     QStringList pluginKeys() const { return m_keys; }
 
     // Throws PlatformError when no plugin provides `Interface`.
-    template<class Interface>
-    std::shared_ptr<Interface> create() const
-    {
+    template<class Interface> std::shared_ptr<Interface> create() const {
         const auto factory = m_factories.value(QString::fromLatin1(Interface::interfaceName));
         if (!factory)
             throw PlatformError(QStringLiteral("No platform service provides ")

@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QString>
-
 #include <optional>
 
 // The platform's persistent key-value store. Opening may fail and is retried by the next caller;

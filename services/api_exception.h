@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 // A service answered a POST with a status other than 200.
@@ -10,9 +9,7 @@ public:
     ApiException(const QString &message, const QString &body)
         : std::runtime_error(textForm(message, body).toStdString())
         , m_message(message)
-        , m_body(body)
-    {
-    }
+        , m_body(body) {}
 
     QString message() const { return m_message; }
     QString body() const { return m_body; }
@@ -20,8 +17,7 @@ public:
     QString toString() const { return textForm(m_message, m_body); }
 
 private:
-    static QString textForm(const QString &message, const QString &body)
-    {
+    static QString textForm(const QString &message, const QString &body) {
         return QStringLiteral("ApiException: ") + message + QLatin1Char('\n') + body;
     }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "build_config.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
-
-#include "build_config.h"
 
 // The only way to the speech services. It has no instances: its state is the two process-wide
 // base URLs, each read once at the start of an operation and used as a plain prefix.

@@ -14,8 +14,7 @@ class TestPluginRegistry : public QObject {
 private slots:
     void cleanup() { PluginRegistry::instance().clear(); }
 
-    void missingServiceFailsWithItsName()
-    {
+    void missingServiceFailsWithItsName() {
         try {
             PluginRegistry::instance().create<UrlOpener>();
             QFAIL("expected a PlatformError");
@@ -24,12 +23,12 @@ private slots:
         }
     }
 
-    void keysKeepRegistrationOrderAndFactoriesServe()
-    {
+    void keysKeepRegistrationOrderAndFactoriesServe() {
         auto &registry = PluginRegistry::instance();
         registry.registrarFor(QStringLiteral("First"));
-        registry.registrarFor(QStringLiteral("UrlOpenerPlugin"))
-            .provide<UrlOpener>([] { return std::make_shared<CountingUrlOpener>(); });
+        registry.registrarFor(QStringLiteral("UrlOpenerPlugin")).provide<UrlOpener>([] {
+            return std::make_shared<CountingUrlOpener>();
+        });
         QCOMPARE(registry.pluginKeys(),
                  (QStringList{QStringLiteral("First"), QStringLiteral("UrlOpenerPlugin")}));
         const auto first = registry.create<UrlOpener>();

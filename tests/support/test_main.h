@@ -8,8 +8,7 @@
 // user's settings or documents, and never sees what an earlier run left behind.
 class IsolatedHome {
 public:
-    IsolatedHome()
-    {
+    IsolatedHome() {
         const QByteArray home = m_dir.path().toUtf8();
         qputenv("HOME", home);
         qputenv("XDG_CONFIG_HOME", home + "/.config");
@@ -24,8 +23,7 @@ private:
 };
 
 #define ORVALIN_TEST_MAIN(TestObject)                                                              \
-    int main(int argc, char **argv)                                                                \
-    {                                                                                              \
+    int main(int argc, char **argv) {                                                              \
         IsolatedHome home;                                                                         \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
