@@ -3,11 +3,9 @@
 #include "errors.h"
 #include "file_open_dialog.h"
 #include "plugin_registry.h"
+#include "screen_log.h"
 
-#include <QLoggingCategory>
 #include <QStringList>
-
-Q_LOGGING_CATEGORY(lcAudioFileChoice, "orvalin.screens")
 
 const QStringList &audioFileExtensions() {
     static const QStringList extensions{QStringLiteral("aac"), QStringLiteral("midi"),
@@ -22,7 +20,7 @@ QCoro::Task<std::optional<QString>> chooseAudioFile() {
         const auto dialog = PluginRegistry::instance().create<FileOpenDialog>();
         co_return co_await dialog->chooseFile(audioFileExtensions());
     } catch (const std::exception &error) {
-        qCWarning(lcAudioFileChoice) << "Choosing an audio file failed:" << errorText(error);
+        qCWarning(lcScreens) << "Choosing an audio file failed:" << errorText(error);
     }
     co_return std::nullopt;
 }

@@ -1,10 +1,7 @@
 #include "home_screen.h"
 
 #include "api_service.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcHomeScreen, "orvalin.screens")
+#include "screen_log.h"
 
 HomeScreen::HomeScreen(QObject *parent)
     : QObject(parent) {
@@ -30,6 +27,6 @@ QCoro::Task<> HomeScreen::runCheck(QPointer<HomeScreen> screen) {
         screen->m_checking = false;
         emit screen->changed();
     } catch (const std::exception &e) {
-        qCWarning(lcHomeScreen) << "Service check failed:" << e.what();
+        qCWarning(lcScreens) << "Service check failed:" << e.what();
     }
 }

@@ -2,11 +2,9 @@
 
 #include "audio_provider.h"
 #include "errors.h"
+#include "screen_log.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
-
-Q_LOGGING_CATEGORY(lcMicrophoneStart, "orvalin.screens")
 
 QCoro::Task<bool> startRecordingIfAllowed(AudioProvider *audio) {
     QPointer<AudioProvider> controller(audio);
@@ -16,7 +14,7 @@ QCoro::Task<bool> startRecordingIfAllowed(AudioProvider *audio) {
         if (controller)
             co_await controller->startRecording();
     } catch (const std::exception &error) {
-        qCWarning(lcMicrophoneStart) << "Starting a recording failed:" << errorText(error);
+        qCWarning(lcScreens) << "Starting a recording failed:" << errorText(error);
     }
     co_return true;
 }

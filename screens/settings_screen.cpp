@@ -4,12 +4,9 @@
 #include "errors.h"
 #include "observed_state.h"
 #include "plugin_registry.h"
+#include "screen_log.h"
 #include "speed_text.h"
 #include "url_opener.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcSettingsScreen, "orvalin.screens")
 
 namespace {
 struct Language {
@@ -111,8 +108,8 @@ QCoro::Task<> SettingsScreen::openLink(QUrl url) {
     try {
         const auto opener = PluginRegistry::instance().create<UrlOpener>();
         if (!co_await opener->openUrl(url))
-            qCWarning(lcSettingsScreen) << "No application opened" << url.toString();
+            qCWarning(lcScreens) << "No application opened" << url.toString();
     } catch (const std::exception &error) {
-        qCWarning(lcSettingsScreen) << "Opening" << url.toString() << "failed:" << errorText(error);
+        qCWarning(lcScreens) << "Opening" << url.toString() << "failed:" << errorText(error);
     }
 }

@@ -4,6 +4,7 @@ list(APPEND APP_SOURCES
     screens/file_name.cpp screens/file_name.h
     screens/home_screen.cpp screens/home_screen.h
     screens/observed_state.h
+    screens/screen_log.cpp screens/screen_log.h
     screens/screen_presence.h
     screens/microphone_start.cpp screens/microphone_start.h
     screens/settings_screen.cpp screens/settings_screen.h

@@ -7,13 +7,11 @@
 #include "file_name.h"
 #include "microphone_start.h"
 #include "observed_state.h"
+#include "screen_log.h"
 #include "screen_presence.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcSttScreen, "orvalin.screens")
 
 SttScreen::SttScreen(QObject *parent)
     : QObject(parent) {
@@ -58,7 +56,7 @@ QCoro::Task<> SttScreen::recordAndTranscribe() {
     try {
         path = co_await audio->stopRecording();
     } catch (const std::exception &error) {
-        qCWarning(lcSttScreen) << "Stopping the recording failed:" << errorText(error);
+        qCWarning(lcScreens) << "Stopping the recording failed:" << errorText(error);
         co_return;
     }
     if (stillShown(self) && path)

@@ -8,10 +8,7 @@
 #include "settings_provider.h"
 #include "speed_text.h"
 
-#include <QLoggingCategory>
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcTtsScreen, "orvalin.screens")
 
 TtsScreen::TtsScreen(QObject *parent)
     : QObject(parent) {

@@ -6,14 +6,12 @@
 #include "file_name.h"
 #include "microphone_start.h"
 #include "observed_state.h"
+#include "screen_log.h"
 #include "screen_presence.h"
 
 #include <QCoroTimer>
-#include <QLoggingCategory>
 #include <algorithm>
 #include <chrono>
-
-Q_LOGGING_CATEGORY(lcVoiceMorphScreen, "orvalin.screens")
 
 using namespace std::chrono_literals;
 
@@ -70,7 +68,7 @@ QCoro::Task<> VoiceMorphScreen::recordAndMorph() {
         if (stillShown(self) && path)
             takeInput(*path);
     } catch (const std::exception &error) {
-        qCWarning(lcVoiceMorphScreen) << "Stopping the recording failed:" << errorText(error);
+        qCWarning(lcScreens) << "Stopping the recording failed:" << errorText(error);
     }
 }
 
