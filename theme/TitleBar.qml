@@ -24,7 +24,6 @@ Rectangle {
                                                       / (expandedHeight - collapsedHeight), 1)
                                            : 1
     readonly property bool scrolledUnder: scrollOffset > expandedHeight - collapsedHeight
-    readonly property int elevation: scrolledUnder ? 1 : 0
 
     signal back()
 

@@ -20,8 +20,6 @@ struct AppTheme {
     static constexpr QRgb seed = 0xFF3B82F6;
 
     // Shapes, the same in both themes, in logical pixels.
-    static constexpr int titleBarElevation = 0;
-    static constexpr int scrolledTitleBarElevation = 1;
     static constexpr int cardRadius = 16;
     static constexpr int cardBorderWidth = 1;
     static constexpr int buttonRadius = 12;
