@@ -1,6 +1,7 @@
 #include "api_exception.h"
 #include "api_service.h"
 #include "errors.h"
+#include "file_size_limit.h"
 #include "local_http_server.h"
 #include "speed_format.h"
 #include "task_wait.h"
@@ -11,8 +12,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,27 +32,6 @@ QByteArray randomAudio(qsizetype size) {
         byte = char(generator.bounded(256));
     return bytes;
 }
-
-// Lowers the largest file this process may write, so that a write fails part way as on a full
-// disk, even for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-};
 
 } // namespace
 
