@@ -1,5 +1,7 @@
 #include "speechd_process.h"
 
+#include "api_service.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -100,4 +102,9 @@ qint64 SpeechdProcess::statusField(const QByteArray &name) const {
             return line.mid(name.size()).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+void SpeechdProcess::serveTheApp() const {
+    ApiService::sttBaseUrl = m_url;
+    ApiService::ttsBaseUrl = m_url;
 }

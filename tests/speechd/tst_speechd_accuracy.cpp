@@ -73,8 +73,7 @@ private slots:
     void initTestCase() {
         m_service = std::make_unique<SpeechdProcess>();
         QVERIFY2(!m_service->url().isEmpty(), m_service->log().constData());
-        ApiService::sttBaseUrl = m_service->url();
-        ApiService::ttsBaseUrl = m_service->url();
+        m_service->serveTheApp();
     }
 
     // Recordings as the app makes them (44.1 kHz stereo) are heard as well as the engine's own

@@ -61,8 +61,7 @@ private slots:
     void initTestCase() {
         m_service = std::make_unique<SpeechdProcess>();
         QVERIFY2(!m_service->url().isEmpty(), m_service->log().constData());
-        ApiService::sttBaseUrl = m_service->url();
-        ApiService::ttsBaseUrl = m_service->url();
+        m_service->serveTheApp();
     }
 
     void healthOfBothServices() {
