@@ -18,6 +18,7 @@ public:
     // "http://127.0.0.1:PORT"; empty when the service did not start.
     QString url() const { return m_url; }
     quint16 port() const { return m_port; }
+    qint64 processId() const { return m_process.processId(); }
     // Points both of the application's service base URLs at this service.
     void serveTheApp() const;
     // Everything the service wrote to stderr so far (its request log).
