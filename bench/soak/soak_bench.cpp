@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QQuickItem>
 #include <QSettings>
 #include <QTest>
@@ -112,28 +113,48 @@ double growthPercent(qint64 from, qint64 to) {
     return from > 0 ? 100.0 * double(to - from) / double(from) : 0.0;
 }
 
+// The highest reading of each process within one minute of the run.
+struct MinutePeak {
+    qint64 appKiB = 0;
+    int appFiles = 0;
+    qint64 serviceKiB = 0;
+    int serviceFiles = 0;
+};
+
+QMap<qint64, MinutePeak> peaksByMinute(const QList<Sample> &samples) {
+    QMap<qint64, MinutePeak> peaks;
+    for (const Sample &s : samples) {
+        MinutePeak &peak = peaks[s.second / 60];
+        peak.appKiB = std::max(peak.appKiB, s.app.residentKiB);
+        peak.appFiles = std::max(peak.appFiles, s.app.openFiles);
+        peak.serviceKiB = std::max(peak.serviceKiB, s.service.residentKiB);
+        peak.serviceFiles = std::max(peak.serviceFiles, s.service.openFiles);
+    }
+    return peaks;
+}
+
+// The service frees its speech decoder after each transcription and loads a fresh one, so its
+// memory is a saw tooth: growth compares each minute's peak, not single readings.
 void report(const QList<Sample> &samples, int rounds) {
-    std::printf("\nsecond  app_rss_kib  app_fds  service_rss_kib  service_fds\n");
-    for (const Sample &s : samples)
-        std::printf("%6lld  %11lld  %7d  %15lld  %11d\n", s.second, s.app.residentKiB,
-                    s.app.openFiles, s.service.residentKiB, s.service.openFiles);
-    // The first minute fills caches, loads decoders and voices: growth is measured after it.
-    const auto baseline = std::find_if(samples.cbegin(), samples.cend(),
-                                       [](const Sample &s) { return s.second >= 60; });
-    if (baseline == samples.cend() || samples.size() < 2) {
+    const QMap<qint64, MinutePeak> peaks = peaksByMinute(samples);
+    std::printf("\n%d rounds (probe, synthesize, play, transcribe)\n", rounds);
+    std::printf("minute  app_peak_kib  app_files  service_peak_kib  service_files\n");
+    for (auto it = peaks.cbegin(); it != peaks.cend(); ++it)
+        std::printf("%6lld  %12lld  %9d  %16lld  %13d\n", it.key() + 1, it->appKiB, it->appFiles,
+                    it->serviceKiB, it->serviceFiles);
+    // The first minute fills caches and loads decoders and voices; the last may be cut short.
+    const qint64 lastFull = samples.last().second / 60 - 1;
+    if (lastFull < 2) {
         std::printf("Too short to measure growth after the first minute.\n");
         return;
     }
-    const Sample &last = samples.last();
-    std::printf("\n%d rounds (probe, synthesize, play, transcribe)\n", rounds);
-    std::printf("growth from %llds to %llds (target: at most 5 %%):\n", baseline->second,
-                last.second);
+    const MinutePeak &from = peaks[1];
+    const MinutePeak &to = peaks[lastFull];
+    std::printf("growth from minute 2 to minute %lld (target: at most 5 %%):\n", lastFull + 1);
     std::printf("  application memory %+.1f %%  open files %d -> %d\n",
-                growthPercent(baseline->app.residentKiB, last.app.residentKiB),
-                baseline->app.openFiles, last.app.openFiles);
+                growthPercent(from.appKiB, to.appKiB), from.appFiles, to.appFiles);
     std::printf("  service     memory %+.1f %%  open files %d -> %d\n",
-                growthPercent(baseline->service.residentKiB, last.service.residentKiB),
-                baseline->service.openFiles, last.service.openFiles);
+                growthPercent(from.serviceKiB, to.serviceKiB), from.serviceFiles, to.serviceFiles);
 }
 
 } // namespace
