@@ -55,11 +55,19 @@ CurlMulti::~CurlMulti() {
 }
 
 bool CurlMulti::start(CurlTransfer &transfer) {
-    return curl_multi_add_handle(m_multi, transfer.handle()) == CURLM_OK;
+    if (curl_multi_add_handle(m_multi, transfer.handle()) != CURLM_OK)
+        return false;
+    ++m_running;
+    return true;
 }
 
 void CurlMulti::stop(CurlTransfer &transfer) {
     curl_multi_remove_handle(m_multi, transfer.handle());
+    --m_running;
+}
+
+bool CurlMulti::busy() {
+    return s_instance && s_instance->m_running > 0;
 }
 
 int CurlMulti::watchSocket(CURL *, curl_socket_t socket, int what, void *self, void *watch) {
@@ -110,6 +118,7 @@ void CurlMulti::finishDone() {
         CurlTransfer *transfer = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
         curl_multi_remove_handle(m_multi, easy);
+        --m_running;
         transfer->finish(result);
     }
 }

@@ -22,6 +22,8 @@ public:
     bool start(CurlTransfer &transfer);
     // Ends a transfer before it has finished; nothing is told.
     void stop(CurlTransfer &transfer);
+    // Whether a transfer is still running; false when none was ever started.
+    static bool busy();
 
 private:
     CurlMulti();
@@ -33,6 +35,7 @@ private:
     void finishDone();
 
     CURLM *m_multi;
+    int m_running = 0;
     QTimer m_timeout;
     static inline QPointer<CurlMulti> s_instance;
 };

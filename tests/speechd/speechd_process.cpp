@@ -52,10 +52,17 @@ bool SpeechdProcess::waitForLogLine(const QString &pattern) {
 }
 
 SpeechdProcess::~SpeechdProcess() {
+    if (m_process.state() == QProcess::NotRunning)
+        return; // it never started, or the test ended it on purpose
     m_process.terminate();
     if (!m_process.waitForFinished(30'000))
         m_process.kill();
     m_process.waitForFinished();
+    // A stop on SIGTERM ends with status 0; anything else (a crash, a sanitizer's report at exit)
+    // fails the test that ran it.
+    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
+        qFatal("orvalin-speechd did not stop cleanly (status %d):\n%s", m_process.exitCode(),
+               log().right(8000).constData());
 }
 
 QByteArray SpeechdProcess::log() {
