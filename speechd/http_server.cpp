@@ -107,7 +107,9 @@ void HttpServer::DaemonStop::operator()(MHD_Daemon *daemon) const {
 HttpServer::HttpServer(const Settings &settings, Router router, WorkerPool &workers)
     : m_router(std::move(router))
     , m_workers(workers) {
-    unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
+    // poll(), not epoll: under a burst of connections, epoll's thread pool left some accepted
+    // connections unread until they timed out, and closed others unanswered at the limit.
+    unsigned flags = MHD_USE_POLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
     if (settings.inheritedSocket < 0 && settings.address.ss_family == AF_INET6)
         flags |= MHD_USE_IPv6;
     MHD_OptionItem options[] = {
