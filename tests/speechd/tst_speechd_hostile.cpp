@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -351,6 +352,13 @@ private slots:
             QVERIFY(sockets.back());
             sockets.back()->write(request);
         }
+        // Both uploads are being stored, in the folder TMPDIR names, until the service gives up.
+        const auto uploadsStored = [this] {
+            return m_service->openFiles()
+                .filter(QRegularExpression(u"^"_s + QRegularExpression::escape(m_temporaryFolder)))
+                .size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(uploadsStored(), 2, 5000);
         const QDeadlineTimer deadline(40s);
         for (const auto &socket : sockets) {
             while (socket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
