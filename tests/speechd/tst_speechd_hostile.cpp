@@ -11,7 +11,6 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -115,10 +114,9 @@ QStringList uploadsLeftBehind(const SpeechdProcess &service, const QString &fold
     }
 }
 
-// Memory the service may keep after an attack has gone: the C library keeps some freed memory
-// of its threads' arenas for reuse instead of handing it back, and libmicrohttpd keeps a few
-// buffers. Growth that scales with the attack (hundreds of connections, a thousand requests)
-// is far above this.
+// Memory the service may keep after an attack has gone: buffers that libmicrohttpd and the C
+// library keep for reuse, a few hundred KiB to 2 MiB as measured. Memory that stays in the
+// threads' arenas after a flood, about 10 MiB when the service did not hand it back, is more.
 constexpr qint64 residentToleranceKiB = 4 * 1024;
 
 } // namespace
@@ -354,9 +352,9 @@ private slots:
         }
         // Both uploads are being stored, in the folder TMPDIR names, until the service gives up.
         const auto uploadsStored = [this] {
-            return m_service->openFiles()
-                .filter(QRegularExpression(u"^"_s + QRegularExpression::escape(m_temporaryFolder)))
-                .size();
+            return std::ranges::count_if(m_service->openFiles(), [this](const QString &target) {
+                return target.startsWith(m_temporaryFolder);
+            });
         };
         QTRY_COMPARE_WITH_TIMEOUT(uploadsStored(), 2, 5000);
         const QDeadlineTimer deadline(40s);
