@@ -3,6 +3,7 @@
 #include "json_messages.h"
 
 #include <cstdio>
+#include <malloc.h>
 #include <microhttpd.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -73,6 +74,17 @@ struct HttpCallbacks {
         }
     }
 
+    // When the last connection has closed, freed memory goes back to the system: the C library
+    // would otherwise keep the peak of a burst of requests in each thread's arena.
+    static void connectionChanged(void *self, MHD_Connection *, void **,
+                                  MHD_ConnectionNotificationCode code) {
+        auto &server = *static_cast<HttpServer *>(self);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED)
+            ++server.m_openConnections;
+        else if (--server.m_openConnections == 0)
+            malloc_trim(0);
+    }
+
     static void completed(void *, MHD_Connection *, void **context, MHD_RequestTerminationCode) {
         std::unique_ptr<HttpServer::Exchange> exchange{
             static_cast<HttpServer::Exchange *>(*context)};
@@ -95,7 +107,9 @@ void HttpServer::DaemonStop::operator()(MHD_Daemon *daemon) const {
 HttpServer::HttpServer(const Settings &settings, Router router, WorkerPool &workers)
     : m_router(std::move(router))
     , m_workers(workers) {
-    unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
+    // poll(), not epoll: under a burst of connections, epoll's thread pool left some accepted
+    // connections unread until they timed out, and closed others unanswered at the limit.
+    unsigned flags = MHD_USE_POLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
     if (settings.inheritedSocket < 0 && settings.address.ss_family == AF_INET6)
         flags |= MHD_USE_IPv6;
     MHD_OptionItem options[] = {
@@ -104,6 +118,8 @@ HttpServer::HttpServer(const Settings &settings, Router router, WorkerPool &work
         {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(settings.idleTimeout.count()),
          nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HttpCallbacks::completed), this},
+        {MHD_OPTION_NOTIFY_CONNECTION,
+         reinterpret_cast<intptr_t>(&HttpCallbacks::connectionChanged), this},
         {MHD_OPTION_END, 0, nullptr},
     };
     if (settings.inheritedSocket >= 0) {
@@ -167,8 +183,12 @@ bool HttpServer::startJob(MHD_Connection *connection, Exchange &exchange, Job jo
         MHD_resume_connection(connection);
         jobEnded();
     };
-    const bool queued =
-        m_workers.trySubmit([deliver, job = std::move(job)] { deliver(runGuarded(job)); });
+    const bool queued = m_workers.trySubmit([deliver, job = std::move(job)]() mutable {
+        Reply reply = runGuarded(job);
+        // What the job holds (an uploaded file) is released before the client hears the answer.
+        job = nullptr;
+        deliver(std::move(reply));
+    });
     if (!queued)
         deliver(JsonMessages::error(503, "The service is busy; try again shortly."));
     return true;

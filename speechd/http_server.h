@@ -3,6 +3,7 @@
 #include "request.h"
 #include "worker_pool.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -56,5 +57,6 @@ private:
     std::mutex m_jobsMutex;
     std::condition_variable m_jobsEnded;
     unsigned m_runningJobs = 0;
+    std::atomic<unsigned> m_openConnections = 0;
     std::unique_ptr<MHD_Daemon, DaemonStop> m_daemon;
 };

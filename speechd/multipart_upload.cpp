@@ -1,12 +1,15 @@
 #include "multipart_upload.h"
 
+#include <cerrno>
 #include <microhttpd.h>
 #include <vector>
 
 namespace {
 
-// Form fields are short texts such as a language code.
+// Form fields are short texts such as a language code, and few: a form of many thousands of
+// them would otherwise be kept whole in memory.
 constexpr std::size_t maxFieldBytes = 1024;
+constexpr std::size_t maxFields = 32;
 constexpr std::size_t processorBufferBytes = 64 * 1024;
 
 } // namespace
@@ -83,27 +86,16 @@ std::optional<std::string> MultipartUpload::field(const std::string &name) const
 }
 
 bool MultipartUpload::receivePart(const char *key, std::uint64_t offset, std::string_view data) {
-    if (key == m_filePart) {
-        if (offset == 0 && m_file && m_file->size() > 0) {
-            m_failure = Failure::duplicateFile;
-            return false;
-        }
-        if (!m_file)
-            m_file = std::make_unique<UploadFile>();
-        if (m_file->size() + data.size() > m_maxFileBytes) {
-            m_failure = Failure::fileTooLarge;
-            return false;
-        }
-        if (!m_file->append(data)) {
-            m_failure = Failure::storageFailed;
-            return false;
-        }
-        return true;
-    }
+    if (key == m_filePart)
+        return storeFilePart(offset, data);
     // A text field arrives in pieces; a new name or offset 0 starts the next one.
     if (offset == 0 || key != m_fieldName) {
         if (!m_fieldName.empty())
             m_fields.emplace_back(std::move(m_fieldName), std::move(m_fieldValue));
+        if (m_fields.size() >= maxFields) {
+            m_failure = Failure::tooManyFields;
+            return false;
+        }
         m_fieldName = key;
         m_fieldValue.clear();
     }
@@ -113,4 +105,35 @@ bool MultipartUpload::receivePart(const char *key, std::uint64_t offset, std::st
     }
     m_fieldValue.append(data);
     return true;
+}
+
+bool MultipartUpload::storeFilePart(std::uint64_t offset, std::string_view data) {
+    if (offset == 0 && m_file && m_file->size() > 0) {
+        m_failure = Failure::duplicateFile;
+        return false;
+    }
+    if (!m_file) {
+        try {
+            m_file = std::make_unique<UploadFile>();
+        } catch (const std::system_error &error) {
+            return storageFailure(error.code());
+        }
+    }
+    if (m_file->size() + data.size() > m_maxFileBytes) {
+        m_failure = Failure::fileTooLarge;
+        return false;
+    }
+    if (!m_file->append(data))
+        return storageFailure(m_file->lastError());
+    return true;
+}
+
+bool MultipartUpload::storageFailure(std::error_code error) {
+    const int code = error.value();
+    m_failure = code == ENOSPC || code == EDQUOT || code == EFBIG ? Failure::storageFull
+                                                                  : Failure::storageFailed;
+    // What was written so far is of no use; its space is freed now, not when the client has
+    // finished sending.
+    m_file.reset();
+    return false;
 }

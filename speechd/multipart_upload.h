@@ -20,8 +20,10 @@ public:
         none,
         malformed,
         fieldTooLong,
+        tooManyFields,
         duplicateFile,
         fileTooLarge,
+        storageFull,
         storageFailed
     };
 
@@ -49,6 +51,8 @@ private:
     friend struct PartSink;
 
     bool receivePart(const char *key, std::uint64_t offset, std::string_view data);
+    bool storeFilePart(std::uint64_t offset, std::string_view data);
+    bool storageFailure(std::error_code error);
 
     std::string m_filePart;
     std::uint64_t m_maxFileBytes;

@@ -125,10 +125,14 @@ public:
             return {error(400, "The body is not a complete multipart/form-data form."), {}};
         case MultipartUpload::Failure::fieldTooLong:
             return {error(400, "A form field is too long."), {}};
+        case MultipartUpload::Failure::tooManyFields:
+            return {error(400, "The form has too many fields."), {}};
         case MultipartUpload::Failure::duplicateFile:
             return {error(400, R"(The form has more than one "audio" part.)"), {}};
         case MultipartUpload::Failure::fileTooLarge:
             return {tooLarge, {}};
+        case MultipartUpload::Failure::storageFull:
+            return {error(507, "The service has no room left to store the upload."), {}};
         case MultipartUpload::Failure::storageFailed:
             return {error(500, "The service could not store the upload."), {}};
         }

@@ -44,6 +44,7 @@ bool UploadFile::append(std::string_view bytes) {
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            m_lastError = std::error_code(errno, std::generic_category());
             return false;
         }
         bytes.remove_prefix(std::size_t(written));

@@ -3,14 +3,38 @@
 #include "api_service.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
-SpeechdProcess::SpeechdProcess() {
+SpeechdProcess::SpeechdProcess()
+    : SpeechdProcess(Environment{}) {
+}
+
+SpeechdProcess::SpeechdProcess(const Environment &environment) {
+    if (!environment.temporaryFolder.isEmpty()) {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert(u"TMPDIR"_s, environment.temporaryFolder);
+        m_process.setProcessEnvironment(variables);
+    }
+    if (const auto limit = environment.fileSizeLimitBytes) {
+        m_process.setChildProcessModifier([bytes = rlim_t(*limit)] {
+            // An ignored SIGXFSZ stays ignored across exec: a write past the limit then fails
+            // with EFBIG, as on a full disk, instead of killing the service.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit lowered{};
+            getrlimit(RLIMIT_FSIZE, &lowered);
+            lowered.rlim_cur = bytes;
+            setrlimit(RLIMIT_FSIZE, &lowered);
+        });
+    }
     m_process.setProgram(QString::fromUtf8(ORVALIN_SPEECHD_PATH));
     m_process.setArguments({u"--listen"_s, u"127.0.0.1:0"_s});
     m_process.start();
@@ -98,6 +122,21 @@ qint64 SpeechdProcess::processorTicks() const {
     const QByteArray line = stat.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+QStringList SpeechdProcess::openFiles() const {
+    const QDir descriptors(u"/proc/%1/fd"_s.arg(m_process.processId()));
+    QStringList targets;
+    for (const QString &name : descriptors.entryList(QDir::AllEntries | QDir::System)) {
+        // The link's text as the kernel writes it ("socket:[123]", "/tmp/#45 (deleted)"), which
+        // QFileInfo would resolve as a path.
+        char target[4096];
+        const QByteArray link = descriptors.filePath(name).toLocal8Bit();
+        const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+        if (length >= 0)
+            targets.append(QString::fromLocal8Bit(target, length));
+    }
+    return targets;
 }
 
 qint64 SpeechdProcess::statusField(const QByteArray &name) const {

@@ -3,13 +3,23 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 // The real orvalin-speechd, started on a free loopback port for one test and stopped with it.
 class SpeechdProcess {
 public:
+    struct Environment {
+        // TMPDIR of the service, where its uploads go; the test's own when empty.
+        QString temporaryFolder;
+        // The largest file the service may write, as on a nearly full disk.
+        std::optional<qint64> fileSizeLimitBytes;
+    };
+
     // On a port of its own choosing, or on `listeningSocket` (whose port is `port`) handed over
     // as systemd's socket activation does.
     SpeechdProcess();
+    explicit SpeechdProcess(const Environment &environment);
     SpeechdProcess(int listeningSocket, quint16 port);
     ~SpeechdProcess();
     SpeechdProcess(const SpeechdProcess &) = delete;
@@ -31,6 +41,8 @@ public:
     // Waits until the service uses no processor time (its workers have finished, including
     // loading a fresh decoder after a transcription); false after 60 s.
     bool waitUntilIdle() const;
+    // What the service's open file descriptors point at (files, sockets, pipes), from /proc.
+    QStringList openFiles() const;
 
 private:
     bool waitForLogLine(const QString &pattern);
