@@ -6,13 +6,14 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
+#include <csignal>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
-SpeechdProcess::SpeechdProcess() {
+SpeechdProcess::SpeechdProcess(quint16 port) {
     m_process.setProgram(QString::fromUtf8(ORVALIN_SPEECHD_PATH));
-    m_process.setArguments({u"--listen"_s, u"127.0.0.1:0"_s});
+    m_process.setArguments({u"--listen"_s, u"127.0.0.1:"_s + QString::number(port)});
     m_process.start();
     if (waitForLogLine(u"listening on port (\\d+)"_s))
         m_url = u"http://127.0.0.1:"_s + QString::number(m_port);
@@ -56,6 +57,19 @@ SpeechdProcess::~SpeechdProcess() {
     if (!m_process.waitForFinished(30'000))
         m_process.kill();
     m_process.waitForFinished();
+}
+
+void SpeechdProcess::kill() {
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+void SpeechdProcess::freeze() {
+    ::kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void SpeechdProcess::thaw() {
+    ::kill(pid_t(m_process.processId()), SIGCONT);
 }
 
 QByteArray SpeechdProcess::log() {

@@ -7,9 +7,9 @@
 // The real orvalin-speechd, started on a free loopback port for one test and stopped with it.
 class SpeechdProcess {
 public:
-    // On a port of its own choosing, or on `listeningSocket` (whose port is `port`) handed over
-    // as systemd's socket activation does.
-    SpeechdProcess();
+    // On `port`, or on a port of its own choosing when it is 0; or on `listeningSocket` (whose
+    // port is `port`) handed over as systemd's socket activation does.
+    explicit SpeechdProcess(quint16 port = 0);
     SpeechdProcess(int listeningSocket, quint16 port);
     ~SpeechdProcess();
     SpeechdProcess(const SpeechdProcess &) = delete;
@@ -20,6 +20,12 @@ public:
     quint16 port() const { return m_port; }
     // Points both of the application's service base URLs at this service.
     void serveTheApp() const;
+    // Ends the service at once, as a crash does: nothing is finished or closed in order.
+    void kill();
+    // Stops the service where it is and lets it go on: meanwhile the system still accepts
+    // connections for it, but nothing answers them.
+    void freeze();
+    void thaw();
     // Everything the service wrote to stderr so far (its request log).
     QByteArray log();
     // The service's resident memory now and at its peak, from /proc.
