@@ -66,6 +66,12 @@ public:
         return removed;
     }
     bool hasMicrophone() const { return !m_microphoneModule.isEmpty(); }
+    // The daemon dies, as in a crash; it is not started again.
+    void crash() {
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+        m_microphoneModule.clear();
+    }
 
 private:
     std::optional<QString> pactl(const QStringList &arguments) const {
@@ -113,8 +119,9 @@ void verifyCompleteRecording(const QString &path) {
 
 } // namespace
 
-// The microphone disappears while the application records from it: the recording ends there with
-// a valid file, the record button is ready again, and the user is told why.
+// The microphone, or the whole sound server, disappears while the application records from it: the
+// recording ends there with a valid file, the record button is ready again, and the user is told
+// why.
 class TestMicrophoneLoss : public QObject {
     Q_OBJECT
 
@@ -179,6 +186,23 @@ private slots:
         QCoro::waitFor(m_window->app()->audio()->stopRecording());
         QTRY_COMPARE(m_window->text(u"recordButton"_s), idleLabel);
         verifyCompleteRecording(next);
+    }
+
+    // Last: the sound server is gone for the rest of this process. Qt then reports the input as
+    // failed but keeps listing the device.
+    void theSoundServerGoingAwayEndsTheRecording() {
+        QVERIFY(m_window->openScreen(u"/stt"_s));
+        m_window->tap(u"recordButton"_s);
+        QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Stop & Transcribe"_s);
+        const QString path = newestRecording();
+        QTRY_VERIFY(QFileInfo(path).size() > 44 + 44100);
+
+        m_sound->crash();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            snackbarText(), u"Recording stopped: Null Input stopped delivering sound"_s, 10000);
+        QCOMPARE(m_window->text(u"recordButton"_s), u"Start Recording"_s);
+        QCOMPARE(m_window->app()->audio()->state(), RecordingState::idle);
+        verifyCompleteRecording(path);
     }
 };
 
