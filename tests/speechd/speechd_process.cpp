@@ -3,6 +3,7 @@
 #include "api_service.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
@@ -66,6 +67,25 @@ void SpeechdProcess::kill() {
 
 void SpeechdProcess::freeze() {
     ::kill(pid_t(m_process.processId()), SIGSTOP);
+    // The signal takes effect on each thread a moment later; until then the service may still
+    // answer.
+    const QDeadlineTimer deadline(10'000);
+    while (!deadline.hasExpired() && !allThreadsStopped())
+        QThread::msleep(10);
+}
+
+bool SpeechdProcess::allThreadsStopped() const {
+    const QDir tasks(u"/proc/%1/task"_s.arg(m_process.processId()));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task) + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // a thread that has ended meanwhile
+        // The state follows "pid (name) ": T when stopped by a signal.
+        const QByteArray line = stat.readAll();
+        if (line.mid(line.lastIndexOf(')') + 2, 1) != "T")
+            return false;
+    }
+    return true;
 }
 
 void SpeechdProcess::thaw() {

@@ -22,8 +22,8 @@ public:
     void serveTheApp() const;
     // Ends the service at once, as a crash does: nothing is finished or closed in order.
     void kill();
-    // Stops the service where it is and lets it go on: meanwhile the system still accepts
-    // connections for it, but nothing answers them.
+    // Stops the service where it is (returning once every thread of it has stopped) and lets it
+    // go on: meanwhile the system still accepts connections for it, but nothing answers them.
     void freeze();
     void thaw();
     // Everything the service wrote to stderr so far (its request log).
@@ -41,6 +41,7 @@ private:
     bool waitForLogLine(const QString &pattern);
     qint64 statusField(const QByteArray &name) const;
     qint64 processorTicks() const;
+    bool allThreadsStopped() const;
 
     QProcess m_process;
     QByteArray m_log;
