@@ -130,9 +130,11 @@ private slots:
             file.write("[General]\nthemeMode=2\n");
             file.close();
             QVERIFY(QFile::setPermissions(m_file, {}));
-            enforced = std::make_unique<EnforcedPermissions>();
         }
+        // Read while the test may still read it.
         const FileState before = FileState::of(m_file);
+        if (damage == u"unreadable")
+            enforced = std::make_unique<EnforcedPermissions>();
 
         QTest::ignoreMessage(
             QtWarningMsg, QRegularExpression(u"Loading the settings failed; using the defaults"_s));
@@ -145,9 +147,9 @@ private slots:
             QCOMPARE(ApiService::ttsBaseUrl, SettingsProvider::defaultTtsUrl());
             QVERIFY(run->isShown(u"statusBanner"_s));
             QTest::qWait(200);
-            QVERIFY(FileState::of(m_file) == before);
         }
-        // Nor at the end of the run.
+        enforced.reset();
+        // Nothing written at start, nor at the end of the run.
         QVERIFY(FileState::of(m_file) == before);
     }
 };
