@@ -6,15 +6,18 @@
 
 #include <QPointer>
 
-QCoro::Task<bool> startRecordingIfAllowed(AudioProvider *audio) {
+QCoro::Task<std::optional<QString>> startRecordingIfAllowed(AudioProvider *audio) {
     QPointer<AudioProvider> controller(audio);
     try {
         if (!co_await controller->hasPermission())
-            co_return false;
+            co_return QStringLiteral("Microphone permission denied");
         if (controller)
             co_await controller->startRecording();
     } catch (const std::exception &error) {
         qCWarning(lcScreens) << "Starting a recording failed:" << errorText(error);
+        // A record button that silently does nothing leaves the user guessing; the cause (a
+        // documents folder that cannot be written, a microphone that cannot be opened) is told.
+        co_return QStringLiteral("Recording failed: ") + errorText(error);
     }
-    co_return true;
+    co_return std::nullopt;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QString>
+#include <optional>
 
 class AudioProvider;
 
 // The record buttons' start: asks for the microphone and starts a recording when allowed.
-// Answers false when permission was refused; a failure of the controller goes to the log.
-QCoro::Task<bool> startRecordingIfAllowed(AudioProvider *audio);
+// Answers what to tell the user when no recording started: permission was refused, or the
+// controller could not start (the failure also goes to the log); nothing when it started.
+QCoro::Task<std::optional<QString>> startRecordingIfAllowed(AudioProvider *audio);

@@ -57,9 +57,9 @@ QCoro::Task<> VoiceMorphScreen::recordAndMorph() {
     QPointer<VoiceMorphScreen> self(this);
     QPointer<AudioProvider> audio = m_audio;
     if (audio->state() != RecordingState::recording) {
-        const bool allowed = co_await startRecordingIfAllowed(audio);
-        if (!allowed && stillShown(self))
-            emit transientMessage(QStringLiteral("Microphone permission denied"));
+        const std::optional<QString> notStarted = co_await startRecordingIfAllowed(audio);
+        if (notStarted && stillShown(self))
+            emit transientMessage(*notStarted);
         co_return;
     }
 

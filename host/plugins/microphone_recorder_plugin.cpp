@@ -7,6 +7,7 @@
 #include <QAudioDevice>
 #include <QFile>
 #include <QMediaDevices>
+#include <chrono>
 
 namespace {
 // Always 16-bit PCM: WAV is uncompressed, so the bit-rate setting has nothing to choose.
@@ -23,7 +24,14 @@ bool isOpen(const QAudioSource &source) {
 }
 } // namespace
 
-MicrophoneRecorder::MicrophoneRecorder() = default;
+// When the recorded input goes away, the sound server moves the recording to another input (the
+// output's monitor, another microphone) and Qt 6.4 neither reports an error nor announces the
+// changed device list, so the recording would go on from a device the user did not choose. The
+// device list itself is kept up to date, so it is looked at while recording.
+MicrophoneRecorder::MicrophoneRecorder() {
+    m_deviceWatch.setInterval(std::chrono::milliseconds(250));
+    connect(&m_deviceWatch, &QTimer::timeout, this, &MicrophoneRecorder::checkDeviceStillThere);
+}
 
 MicrophoneRecorder::~MicrophoneRecorder() {
     release();
@@ -66,13 +74,16 @@ QCoro::Task<> MicrophoneRecorder::start(const QString &path, const RecordingSett
         QFile::remove(path);
         throw PlatformError(u"Cannot open " + device.description() + u" for recording");
     }
+    // Both queued: the source is in the middle of handing over samples, or of changing state,
+    // when these arrive, and ending the recording destroys it.
     connect(source.get(), &QAudioSource::stateChanged, this,
-            &MicrophoneRecorder::onSourceStateChanged);
-    // Queued: the source is in the middle of handing over samples when a write fails.
+            &MicrophoneRecorder::onSourceStateChanged, Qt::QueuedConnection);
     connect(writer.get(), &WavWriter::writeFailed, this, &MicrophoneRecorder::onWriteFailed,
             Qt::QueuedConnection);
     m_writer = std::move(writer);
     m_source = std::move(source);
+    m_device = device;
+    m_deviceWatch.start();
     co_return;
 }
 
@@ -95,21 +106,30 @@ void MicrophoneRecorder::release() {
 }
 
 // An interruption by the system pauses the recording: what arrived stays in the file, which is
-// valid at every moment, and stop() completes it as usual.
+// valid at every moment, and stop() completes it as usual. An input that fails for good ends it.
 void MicrophoneRecorder::onSourceStateChanged(QAudio::State state) {
     if (state == QAudio::SuspendedState)
         qCInfo(lcAudio) << "The system suspended the microphone input; the recording pauses";
-    else if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError)
-        qCWarning(lcAudio).noquote() << u"The microphone input stopped (" << m_source->error()
-                                     << u"); the recording keeps what arrived until then";
+    else if (state == QAudio::StoppedState && m_source && sender() == m_source.get()
+             && m_source->error() != QAudio::NoError)
+        endAfterFailure(m_device.description() + QStringLiteral(" stopped delivering sound"));
 }
 
 void MicrophoneRecorder::onWriteFailed(const QString &reason) {
     // A recording that was stopped or replaced meanwhile has nothing left to end.
     if (!m_writer || sender() != m_writer.get())
         return;
-    qCWarning(lcAudio).noquote() << u"Writing" << m_writer->path() << u"failed (" << reason
-                                 << u"); the recording ends with what was written";
+    endAfterFailure(reason);
+}
+
+void MicrophoneRecorder::checkDeviceStillThere() {
+    if (m_source && !QMediaDevices::audioInputs().contains(m_device))
+        endAfterFailure(m_device.description() + QStringLiteral(" was disconnected"));
+}
+
+void MicrophoneRecorder::endAfterFailure(const QString &reason) {
+    qCWarning(lcAudio).noquote() << u"The recording to" << m_writer->path()
+                                 << u"ends with what was written:" << reason;
     try {
         finishRecording();
     } catch (const std::exception &error) {
@@ -121,6 +141,7 @@ void MicrophoneRecorder::onWriteFailed(const QString &reason) {
 std::optional<QString> MicrophoneRecorder::finishRecording() {
     const std::unique_ptr<WavWriter> writer = std::move(m_writer);
     const std::unique_ptr<QAudioSource> source = std::move(m_source);
+    m_deviceWatch.stop();
     source->disconnect(this);
     source->stop();
     writer->finish();

@@ -3,12 +3,21 @@
 #include "errors.h"
 
 #include <QCoroTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <chrono>
 
 namespace {
 QCoro::Task<> nextTurn() {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+// Qt reads zeros (left by a crash before the data reached the disk) and random bytes as keys
+// of an INI file without complaint; a settings file is text, which never holds a zero byte.
+bool holdsZeroBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains('\0');
 }
 
 QString statusText(QSettings::Status status) {
@@ -21,10 +30,12 @@ IniPreferenceStore::IniPreferenceStore(QString filePath)
     : m_filePath(std::move(filePath)) {
 }
 
+// Where QSettings keeps the user's settings of organization and application "Orvalin", found
+// without opening the file: Qt tells only the first reader in a process that a file is damaged,
+// so a QSettings opened here would hide the damage from the store.
 QString IniPreferenceStore::defaultFilePath() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvalin"),
-                     QStringLiteral("Orvalin"))
-        .fileName();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Orvalin/Orvalin.conf");
 }
 
 QCoro::Task<> IniPreferenceStore::open() {
@@ -37,6 +48,9 @@ QCoro::Task<> IniPreferenceStore::open() {
     const QFileInfo file(m_filePath);
     if (file.exists() && !file.isReadable())
         throw PlatformError(QStringLiteral("Cannot read preferences from ") + m_filePath);
+    if (file.isFile() && holdsZeroBytes(m_filePath))
+        throw PlatformError(QStringLiteral("Cannot open preferences ") + m_filePath + u": "
+                            + statusText(QSettings::FormatError));
     auto settings = std::make_unique<QSettings>(m_filePath, QSettings::NativeFormat);
     if (settings->status() != QSettings::NoError)
         throw PlatformError(QStringLiteral("Cannot open preferences ") + m_filePath + u": "

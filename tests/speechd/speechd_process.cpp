@@ -36,7 +36,7 @@ SpeechdProcess::SpeechdProcess(const Environment &environment) {
         });
     }
     m_process.setProgram(QString::fromUtf8(ORVALIN_SPEECHD_PATH));
-    m_process.setArguments({u"--listen"_s, u"127.0.0.1:0"_s});
+    m_process.setArguments({u"--listen"_s, u"127.0.0.1:"_s + QString::number(environment.port)});
     m_process.start();
     if (waitForLogLine(u"listening on port (\\d+)"_s))
         m_url = u"http://127.0.0.1:"_s + QString::number(m_port);
@@ -87,6 +87,38 @@ SpeechdProcess::~SpeechdProcess() {
     if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
         qFatal("orvalin-speechd did not stop cleanly (status %d):\n%s", m_process.exitCode(),
                log().right(8000).constData());
+}
+
+void SpeechdProcess::kill() {
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+void SpeechdProcess::freeze() {
+    ::kill(pid_t(m_process.processId()), SIGSTOP);
+    // The signal takes effect on each thread a moment later; until then the service may still
+    // answer.
+    const QDeadlineTimer deadline(10'000);
+    while (!deadline.hasExpired() && !allThreadsStopped())
+        QThread::msleep(10);
+}
+
+bool SpeechdProcess::allThreadsStopped() const {
+    const QDir tasks(u"/proc/%1/task"_s.arg(m_process.processId()));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task) + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // a thread that has ended meanwhile
+        // The state follows "pid (name) ": T when stopped by a signal.
+        const QByteArray line = stat.readAll();
+        if (line.mid(line.lastIndexOf(')') + 2, 1) != "T")
+            return false;
+    }
+    return true;
+}
+
+void SpeechdProcess::thaw() {
+    ::kill(pid_t(m_process.processId()), SIGCONT);
 }
 
 QByteArray SpeechdProcess::log() {

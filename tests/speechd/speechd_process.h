@@ -14,9 +14,11 @@ public:
         QString temporaryFolder;
         // The largest file the service may write, as on a nearly full disk.
         std::optional<qint64> fileSizeLimitBytes;
+        // The port to listen on; one of its own choosing when 0.
+        quint16 port = 0;
     };
 
-    // On a port of its own choosing, or on `listeningSocket` (whose port is `port`) handed over
+    // Listens as `environment` says, or on `listeningSocket` (whose port is `port`) handed over
     // as systemd's socket activation does.
     SpeechdProcess();
     explicit SpeechdProcess(const Environment &environment);
@@ -31,6 +33,12 @@ public:
     qint64 processId() const { return m_process.processId(); }
     // Points both of the application's service base URLs at this service.
     void serveTheApp() const;
+    // Ends the service at once, as a crash does: nothing is finished or closed in order.
+    void kill();
+    // Stops the service where it is (returning once every thread of it has stopped) and lets it
+    // go on: meanwhile the system still accepts connections for it, but nothing answers them.
+    void freeze();
+    void thaw();
     // Everything the service wrote to stderr so far (its request log).
     QByteArray log();
     // The service's resident memory now and at its peak, from /proc.
@@ -48,6 +56,7 @@ private:
     bool waitForLogLine(const QString &pattern);
     qint64 statusField(const QByteArray &name) const;
     qint64 processorTicks() const;
+    bool allThreadsStopped() const;
 
     QProcess m_process;
     QByteArray m_log;
