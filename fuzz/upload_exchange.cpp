@@ -16,6 +16,7 @@ namespace {
 // The one request in flight: the daemon serves a single connection at a time.
 struct Session {
     std::uint64_t maxFileBytes = 0;
+    bool headSeen = false;
     std::uint64_t bodyBytesSeen = 0;
     std::optional<UploadResult> result;
     bool closed = false;
@@ -46,6 +47,7 @@ MHD_Result handleRequest(void *cls, MHD_Connection *connection, const char *, co
     auto &session = *static_cast<Session *>(cls);
     if (!*context) {
         *context = new MultipartUpload(connection, "audio", session.maxFileBytes);
+        session.headSeen = true;
         return MHD_YES;
     }
     auto &upload = *static_cast<MultipartUpload *>(*context);
@@ -95,14 +97,11 @@ Server &server() {
     return instance;
 }
 
-// Runs the daemon until it has taken `expected` body bytes or stops making progress.
-void runUntilTaken(std::uint64_t expected) {
+// Runs the daemon until `done` holds, the connection has closed, or it stops making progress.
+template<class Condition> void runUntil(Condition done) {
     Server &s = server();
-    for (int turn = 0; turn < maxIdleTurns; ++turn) {
-        if (s.session.bodyBytesSeen >= expected || s.session.closed)
-            return;
+    for (int turn = 0; turn < maxIdleTurns && !done() && !s.session.closed; ++turn)
         MHD_run(s.daemon);
-    }
 }
 
 // False once the daemon has closed its end.
@@ -153,7 +152,7 @@ std::optional<UploadResult> exchangeUpload(std::string_view contentType, std::st
         std::abort();
 
     bool open = sendAll(client, requestHead(contentType, body.size()));
-    runUntilTaken(0);
+    runUntil([&s] { return s.session.headSeen; });
     std::uint64_t sent = 0;
     for (std::size_t piece = 0; open && !body.empty(); ++piece) {
         std::size_t size = body.size();
@@ -162,15 +161,16 @@ std::optional<UploadResult> exchangeUpload(std::string_view contentType, std::st
         open = sendAll(client, body.substr(0, size));
         body.remove_prefix(size);
         sent += size;
-        runUntilTaken(sent);
+        runUntil([&s, sent] { return s.session.bodyBytesSeen >= sent; });
     }
 
     // The answer has been queued by now; the daemon sends it and closes ("Connection: close").
-    for (int turn = 0; turn < maxIdleTurns && !s.session.closed; ++turn)
-        MHD_run(s.daemon);
+    const auto never = [] {
+        return false;
+    };
+    runUntil(never);
     ::close(client);
-    for (int turn = 0; turn < maxIdleTurns && !s.session.closed; ++turn)
-        MHD_run(s.daemon);
+    runUntil(never);
     // A connection left behind would mix into the next exchange.
     if (!s.session.closed)
         std::abort();
