@@ -1,20 +1,47 @@
 // Runs a fuzz entry without libFuzzer, for compilers that lack it: every file of the seed corpus
 // first, then random mutations of the seeds for a bounded number of rounds. It finds far less
 // than coverage-guided fuzzing but keeps the entry and its invariants exercised in every build.
+// An input that crashes, or runs longer than 20 seconds, is saved as "replay-crash" in the working
+// folder first, so that it can be run again alone (or by the libFuzzer target) and kept as a seed.
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 namespace {
 
+const QByteArray *current = nullptr;
+// Far more than any one input needs: a longer run is a hang.
+constexpr unsigned inputSeconds = 20;
+
+// Only async-signal-safe calls: the process is failing.
+void saveCurrentInput(int signal) {
+    if (current) {
+        const int fd = ::open("replay-crash", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t written =
+                ::write(fd, current->constData(), size_t(current->size()));
+            ::close(fd);
+        }
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 void run(const QByteArray &input) {
+    current = &input;
+    ::alarm(inputSeconds);
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input.constData()),
                            size_t(input.size()));
+    ::alarm(0);
+    current = nullptr;
 }
 
 QByteArray mutated(QByteArray input, QRandomGenerator &random) {
@@ -47,6 +74,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s CORPUS_DIR [ROUNDS]\n", argv[0]);
         return 2;
     }
+    for (const int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGALRM})
+        std::signal(signal, saveCurrentInput);
     const QDir corpus(QString::fromLocal8Bit(argv[1]));
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 20000;
     QList<QByteArray> seeds;

@@ -1,5 +1,6 @@
 #include "audio_decoder.h"
 
+#include <chrono>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <memory>
@@ -31,6 +32,10 @@ constexpr const char *pipelineDescription =
     " ! appsink name=sink sync=false max-buffers=8";
 
 constexpr GstClockTime pollInterval = 50 * GST_MSECOND;
+// Some damaged files stall the pipeline with neither an error nor an end (seen with a demuxer
+// failing inside decodebin). Decoding a local file never pauses this long, so a silence this
+// long ends the decoding as a failure instead of holding the worker for good.
+constexpr std::chrono::seconds stallLimit{10};
 
 bool busReportsError(GstBus *bus) {
     while (std::unique_ptr<GstMessage, MessageUnref> message{gst_bus_pop(bus)}) {
@@ -73,17 +78,22 @@ Result decodeForSpeech(const std::string &path,
     StoppedOnExit stopped{pipeline.get()};
     if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return Result::undecodable;
+    using Clock = std::chrono::steady_clock;
+    auto lastProgress = Clock::now();
     for (;;) {
         std::unique_ptr<GstSample, SampleUnref> sample{
             gst_app_sink_try_pull_sample(sink, pollInterval)};
         if (sample) {
             consumeSample(sample.get(), consume);
+            lastProgress = Clock::now();
             continue;
         }
         if (busReportsError(bus.get()))
             return Result::undecodable;
         if (gst_app_sink_is_eos(sink))
             return Result::decoded;
+        if (Clock::now() - lastProgress > stallLimit)
+            return Result::undecodable;
     }
 }
 

@@ -88,8 +88,11 @@ std::optional<std::string> MultipartUpload::field(const std::string &name) const
 bool MultipartUpload::receivePart(const char *key, std::uint64_t offset, std::string_view data) {
     if (key == m_filePart)
         return storeFilePart(offset, data);
-    // A text field arrives in pieces; a new name or offset 0 starts the next one.
-    if (offset == 0 || key != m_fieldName) {
+    // A text field arrives in pieces; a new name or offset 0 starts the next one. When a part's
+    // head arrives before its value, the post processor announces it with an empty piece at
+    // offset 0 and then sends the value from offset 0 again: that continues the same field.
+    const bool onlyAnnounced = key == m_fieldName && m_fieldValue.empty();
+    if ((offset == 0 && !onlyAnnounced) || key != m_fieldName) {
         if (!m_fieldName.empty())
             m_fields.emplace_back(std::move(m_fieldName), std::move(m_fieldValue));
         if (m_fields.size() >= maxFields) {

@@ -47,6 +47,18 @@ std::unique_ptr<QTcpSocket> connectRaw(quint16 port, const QByteArray &sent = {}
     return socket;
 }
 
+// A third of a second of silence, 16 kHz mono 16-bit: small and decodable.
+QByteArray silentWav() {
+    const QByteArray samples(16000 / 3 * 2, '\0');
+    const auto le32 = [](quint32 v) {
+        const char bytes[] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        return QByteArray(bytes, 4);
+    };
+    return "RIFF" + le32(36 + quint32(samples.size())) + "WAVEfmt " + le32(16)
+           + QByteArray("\x01\x00\x01\x00", 4) + le32(16000) + le32(32000)
+           + QByteArray("\x02\x00\x10\x00", 4) + "data" + le32(quint32(samples.size())) + samples;
+}
+
 QCoro::Task<> transcribeThenMark(QString path, bool &done) {
     co_await ApiService::transcribe(path, u"en"_s);
     done = true;
@@ -134,6 +146,46 @@ private slots:
             rawRequest(m_service->url() + u"/api/synthesize"_s, "POST", "application/json", huge);
         QCOMPARE(answer.status, 413);
         QVERIFY(isErrorBody(answer));
+    }
+
+    // A client's packets may end anywhere in the form; the service reads each piece as it
+    // comes, and a part's head arriving before its value must not lose the value.
+    void formArrivingInPiecesIsReadWhole_data() {
+        QTest::addColumn<QByteArrayList>("cutsAfter");
+        QTest::newRow("language value in a later piece") << QByteArrayList{"\"language\"\r\n\r\n"};
+        QTest::newRow("language value cut in two") << QByteArrayList{"\r\n\r\ne"};
+        QTest::newRow("every part head alone")
+            << QByteArrayList{"\"language\"\r\n\r\n", "\"clip.wav\"\r\n\r\n"};
+    }
+
+    void formArrivingInPiecesIsReadWhole() {
+        QFETCH(QByteArrayList, cutsAfter);
+        const QByteArray body = form(languagePart("en") + audioPart(silentWav()));
+        const QByteArray head = "POST /api/transcribe HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Connection: close\r\n"
+                                "Content-Type: multipart/form-data; boundary=b0undary\r\n"
+                                "Content-Length: "
+                                + QByteArray::number(body.size()) + "\r\n\r\n";
+        auto socket = connectRaw(m_service->port(), head);
+        QVERIFY(socket);
+        qsizetype sent = 0;
+        for (const QByteArray &cut : std::as_const(cutsAfter)) {
+            const qsizetype end = body.indexOf(cut, sent) + cut.size();
+            QVERIFY(end > sent);
+            socket->write(body.mid(sent, end - sent));
+            QVERIFY(socket->waitForBytesWritten(5000));
+            sent = end;
+            // Gives the service the moment to read this piece on its own.
+            QTest::qWait(300);
+        }
+        socket->write(body.mid(sent));
+        QVERIFY(socket->waitForBytesWritten(5000));
+        while (socket->state() == QAbstractSocket::ConnectedState)
+            QVERIFY(socket->waitForReadyRead(60000)
+                    || socket->state() != QAbstractSocket::ConnectedState);
+        const QByteArray answer = socket->readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+        QVERIFY2(answer.contains("\r\n\r\n{\"text\":"), answer.constData());
     }
 
     void textLimitCountsCharactersNotBytes() {
