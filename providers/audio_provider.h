@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -48,15 +49,9 @@ public:
     QCoro::Task<> playFile(const QString &path);
     QCoro::Task<> pause();
     QCoro::Task<> stop();
-    QCoro::Task<> seek(qint64 positionUs);
+    QCoro::Task<> seek(std::chrono::microseconds position);
     // Releases the recorder and the player; nothing is announced afterwards.
     void dispose();
-
-    // For views that start playback without waiting: failures go to the log.
-    Q_INVOKABLE void requestPlayFile(const QString &path);
-    Q_INVOKABLE void requestPause();
-    Q_INVOKABLE void requestStop();
-    Q_INVOKABLE void requestSeek(qint64 positionUs);
 
 signals:
     void changed();

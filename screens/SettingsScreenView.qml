@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Orvalin
 
 ScreenScaffold {
@@ -113,30 +112,13 @@ ScreenScaffold {
                         Component.onCompleted: text = screen.settings.ttsUrl
                         onTextEdited: screen.settings.setTtsUrl(text)
                     }
-                    RowLayout {
+                    SpeedRow {
+                        objectName: "defaultSpeed"
                         width: parent.width
-                        spacing: 12
-
-                        StyledText {
-                            text: "Default Speed"
-                            typeStyle: Theme.text.bodyLarge
-                            color: Theme.colors.onSurface
-                        }
-                        Slider {
-                            objectName: "defaultSpeedSlider"
-                            Layout.fillWidth: true
-                            from: 0.5
-                            to: 2.0
-                            stepSize: 0.25
-                            label: "Default Speed"
-                            current: screen.settings.ttsSpeed
-                            valueText: screen.speedText
-                            onStopChosen: value => screen.settings.setTtsSpeed(value)
-                        }
-                        SpeedValueText {
-                            objectName: "defaultSpeedText"
-                            text: screen.speedText
-                        }
+                        label: "Default Speed"
+                        speed: screen.settings.ttsSpeed
+                        speedText: screen.speedText
+                        onSpeedChosen: speed => screen.settings.setTtsSpeed(speed)
                     }
                 }
             }

@@ -44,11 +44,11 @@ ScreenScaffold {
                 typeStyle: Theme.text.bodyLarge
                 color: Theme.colors.onSurfaceVariant
             }
-            FilledButton {
-                objectName: "recordButton"
+            RecordButton {
                 anchors.horizontalCenter: parent.horizontalCenter
-                iconName: screen.isRecording ? "stop" : "mic"
-                text: screen.isRecording ? "Stop & Transcribe" : "Start Recording"
+                recording: screen.isRecording
+                recordText: "Start Recording"
+                stopText: "Stop & Transcribe"
                 enabled: !screen.isTranscribing
                 onClicked: screen.requestRecordAndTranscribe()
             }
@@ -92,16 +92,10 @@ ScreenScaffold {
                 enabled: !screen.isTranscribing
                 onClicked: screen.requestPickFile()
             }
-            StyledText {
+            FileNameText {
                 objectName: "selectedFileName"
                 width: parent.width
-                visible: screen.selectedFile !== ""
-                horizontalAlignment: Text.AlignHCenter
                 text: screen.selectedFileName
-                typeStyle: Theme.text.bodySmall
-                color: Theme.colors.onSurfaceVariant
-                elide: Text.ElideRight
-                maximumLineCount: 1
             }
             FilledButton {
                 objectName: "transcribeButton"

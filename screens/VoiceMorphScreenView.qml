@@ -37,10 +37,10 @@ ScreenScaffold {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 12
 
-                FilledButton {
-                    objectName: "recordButton"
-                    iconName: screen.isRecording ? "stop" : "mic"
-                    text: screen.isRecording ? "Stop" : "Record"
+                RecordButton {
+                    recording: screen.isRecording
+                    recordText: "Record"
+                    stopText: "Stop"
                     enabled: !screen.isProcessing
                     onClicked: screen.requestRecordAndMorph()
                 }
@@ -52,16 +52,10 @@ ScreenScaffold {
                     onClicked: screen.requestPickFile()
                 }
             }
-            StyledText {
+            FileNameText {
                 objectName: "inputFileName"
                 width: parent.width
-                visible: screen.inputPath !== ""
-                horizontalAlignment: Text.AlignHCenter
                 text: screen.inputFileName
-                typeStyle: Theme.text.bodySmall
-                color: Theme.colors.onSurfaceVariant
-                elide: Text.ElideRight
-                maximumLineCount: 1
             }
         }
     }
@@ -130,23 +124,11 @@ ScreenScaffold {
                 typeStyle: Theme.text.titleMedium
                 weight: Font.DemiBold
             }
-            Row {
+            PlaybackButtons {
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 16
-
-                IconButton {
-                    objectName: "playPauseButton"
-                    filled: true
-                    iconName: screen.isPlaying ? "pause" : "play_arrow"
-                    tooltip: screen.isPlaying ? "Pause" : "Play"
-                    onClicked: screen.togglePlayback()
-                }
-                IconButton {
-                    objectName: "stopButton"
-                    iconName: "stop"
-                    tooltip: "Stop"
-                    onClicked: screen.stopPlayback()
-                }
+                playing: screen.isPlaying
+                onPlayPauseClicked: screen.togglePlayback()
+                onStopClicked: screen.stopPlayback()
             }
         }
     }

@@ -4,9 +4,10 @@ list(APPEND APP_SOURCES
     screens/file_name.cpp screens/file_name.h
     screens/home_screen.cpp screens/home_screen.h
     screens/observed_state.h
+    screens/playback_controls.cpp screens/playback_controls.h
+    screens/recording_toggle.cpp screens/recording_toggle.h
     screens/screen_log.cpp screens/screen_log.h
     screens/screen_presence.h
-    screens/microphone_start.cpp screens/microphone_start.h
     screens/settings_screen.cpp screens/settings_screen.h
     screens/speed_text.cpp screens/speed_text.h
     screens/stt_screen.cpp screens/stt_screen.h
@@ -19,11 +20,14 @@ list(APPEND APP_QML_FILES
     screens/EffectCard.qml
     screens/FeatureCard.qml
     screens/FileDropArea.qml
+    screens/FileNameText.qml
     screens/HomeScreenView.qml
+    screens/PlaybackButtons.qml
+    screens/RecordButton.qml
     screens/ScreenScaffold.qml
     screens/SelectableText.qml
     screens/SettingsScreenView.qml
-    screens/SpeedValueText.qml
+    screens/SpeedRow.qml
     screens/StatusBanner.qml
     screens/SttScreenView.qml
     screens/TtsScreenView.qml

@@ -5,8 +5,8 @@
 #include "audio_file_drop.h"
 #include "errors.h"
 #include "file_name.h"
-#include "microphone_start.h"
 #include "observed_state.h"
+#include "recording_toggle.h"
 #include "screen_log.h"
 #include "screen_presence.h"
 
@@ -41,26 +41,14 @@ bool SttScreen::isRecording() const {
 }
 
 QCoro::Task<> SttScreen::recordAndTranscribe() {
-    if (!m_audio)
-        co_return;
     QPointer<SttScreen> self(this);
-    QPointer<AudioProvider> audio = m_audio;
-    if (audio->state() != RecordingState::recording) {
-        const bool allowed = co_await startRecordingIfAllowed(audio);
-        if (!allowed && stillShown(self))
-            emit transientMessage(QStringLiteral("Microphone permission denied"));
+    const RecordingToggle toggle = co_await toggleRecording(m_audio);
+    if (!stillShown(self))
         co_return;
-    }
-
-    std::optional<QString> path;
-    try {
-        path = co_await audio->stopRecording();
-    } catch (const std::exception &error) {
-        qCWarning(lcScreens) << "Stopping the recording failed:" << errorText(error);
-        co_return;
-    }
-    if (stillShown(self) && path)
-        co_await transcribeFile(*path);
+    if (toggle.permissionDenied)
+        emit transientMessage(QStringLiteral("Microphone permission denied"));
+    else if (toggle.finishedRecording)
+        co_await transcribeFile(*toggle.finishedRecording);
 }
 
 QCoro::Task<> SttScreen::pickFile() {

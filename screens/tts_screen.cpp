@@ -4,6 +4,7 @@
 #include "audio_provider.h"
 #include "errors.h"
 #include "observed_state.h"
+#include "playback_controls.h"
 #include "screen_presence.h"
 #include "settings_provider.h"
 #include "speed_text.h"
@@ -113,22 +114,15 @@ void TtsScreen::chooseSpeed(double speed) {
 }
 
 void TtsScreen::togglePlayback() {
-    if (!m_audio)
-        return;
-    if (m_audio->isPlaying())
-        m_audio->requestPause();
-    else if (!m_audioPath.isEmpty())
-        m_audio->requestPlayFile(m_audioPath);
+    ::togglePlayback(m_audio, m_audioPath);
 }
 
 void TtsScreen::stopPlayback() {
-    if (m_audio)
-        m_audio->requestStop();
+    ::stopPlayback(m_audio);
 }
 
 void TtsScreen::seekTo(double milliseconds) {
-    if (m_audio)
-        m_audio->requestSeek(static_cast<qint64>(milliseconds) * 1000);
+    seekPlayback(m_audio, std::chrono::milliseconds(static_cast<qint64>(milliseconds)));
 }
 
 QString TtsScreen::formatDuration(qint64 microseconds) {

@@ -4,8 +4,9 @@
 #include "audio_file_drop.h"
 #include "errors.h"
 #include "file_name.h"
-#include "microphone_start.h"
 #include "observed_state.h"
+#include "playback_controls.h"
+#include "recording_toggle.h"
 #include "screen_log.h"
 #include "screen_presence.h"
 
@@ -52,24 +53,14 @@ void VoiceMorphScreen::takeInput(const QString &path) {
 }
 
 QCoro::Task<> VoiceMorphScreen::recordAndMorph() {
-    if (!m_audio)
-        co_return;
     QPointer<VoiceMorphScreen> self(this);
-    QPointer<AudioProvider> audio = m_audio;
-    if (audio->state() != RecordingState::recording) {
-        const bool allowed = co_await startRecordingIfAllowed(audio);
-        if (!allowed && stillShown(self))
-            emit transientMessage(QStringLiteral("Microphone permission denied"));
+    const RecordingToggle toggle = co_await toggleRecording(m_audio);
+    if (!stillShown(self))
         co_return;
-    }
-
-    try {
-        const std::optional<QString> path = co_await audio->stopRecording();
-        if (stillShown(self) && path)
-            takeInput(*path);
-    } catch (const std::exception &error) {
-        qCWarning(lcScreens) << "Stopping the recording failed:" << errorText(error);
-    }
+    if (toggle.permissionDenied)
+        emit transientMessage(QStringLiteral("Microphone permission denied"));
+    else if (toggle.finishedRecording)
+        takeInput(*toggle.finishedRecording);
 }
 
 QCoro::Task<> VoiceMorphScreen::pickFile() {
@@ -141,15 +132,9 @@ void VoiceMorphScreen::requestApplyEffect() {
 }
 
 void VoiceMorphScreen::togglePlayback() {
-    if (!m_audio)
-        return;
-    if (m_audio->isPlaying())
-        m_audio->requestPause();
-    else if (m_outputPath)
-        m_audio->requestPlayFile(*m_outputPath);
+    ::togglePlayback(m_audio, outputPathText());
 }
 
 void VoiceMorphScreen::stopPlayback() {
-    if (m_audio)
-        m_audio->requestStop();
+    ::stopPlayback(m_audio);
 }
