@@ -7,15 +7,15 @@ import Orvalin
 Rectangle {
     id: root
 
-    readonly property HomeScreen screen: HomeScreen {
-        objectName: "homeScreen"
-    }
-
     // The control that opened the screen above, to take the focus back on return.
     property Item opener
     property bool openedByKeyboard: false
 
     color: Theme.windowBackground
+
+    HomeScreen {
+        id: screen
+    }
 
     function open(path: string, control: Item) {
         opener = control;
@@ -66,10 +66,10 @@ Rectangle {
             StatusBanner {
                 objectName: "statusBanner"
                 width: parent.width
-                sttOnline: root.screen.sttOnline
-                ttsOnline: root.screen.ttsOnline
-                checking: root.screen.checking
-                onRefresh: root.screen.checkServices()
+                sttOnline: screen.sttOnline
+                ttsOnline: screen.ttsOnline
+                checking: screen.checking
+                onRefresh: screen.checkServices()
             }
 
             StyledText {

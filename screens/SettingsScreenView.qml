@@ -75,7 +75,7 @@ ScreenScaffold {
                         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                         // Taken once: later store changes never overwrite what the user types.
                         Component.onCompleted: text = screen.settings.sttUrl
-                        onTextEdited: screen.settings.setSttUrl(text)
+                        onTextEdited: screen.chooseSttUrl(text)
                     }
                     Dropdown {
                         objectName: "languageDropdown"
@@ -110,7 +110,7 @@ ScreenScaffold {
                         hint: screen.settings.defaultTtsUrl
                         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                         Component.onCompleted: text = screen.settings.ttsUrl
-                        onTextEdited: screen.settings.setTtsUrl(text)
+                        onTextEdited: screen.chooseTtsUrl(text)
                     }
                     SpeedRow {
                         objectName: "defaultSpeed"
@@ -118,7 +118,7 @@ ScreenScaffold {
                         label: "Default Speed"
                         speed: screen.settings.ttsSpeed
                         speedText: screen.speedText
-                        onSpeedChosen: speed => screen.settings.setTtsSpeed(speed)
+                        onSpeedChosen: speed => screen.chooseSpeed(speed)
                     }
                 }
             }

@@ -5,6 +5,7 @@
 #include "audio_file_drop.h"
 #include "errors.h"
 #include "file_name.h"
+#include "fire_and_log.h"
 #include "observed_state.h"
 #include "recording_toggle.h"
 #include "screen_log.h"
@@ -41,6 +42,8 @@ bool SttScreen::isRecording() const {
 }
 
 QCoro::Task<> SttScreen::recordAndTranscribe() {
+    if (m_isTranscribing)
+        co_return;
     QPointer<SttScreen> self(this);
     const RecordingToggle toggle = co_await toggleRecording(m_audio);
     if (!stillShown(self))
@@ -52,6 +55,8 @@ QCoro::Task<> SttScreen::recordAndTranscribe() {
 }
 
 QCoro::Task<> SttScreen::pickFile() {
+    if (!takesNewInput())
+        co_return;
     QPointer<SttScreen> self(this);
     m_isChoosingFile = true;
     emit changed();
@@ -65,7 +70,7 @@ QCoro::Task<> SttScreen::pickFile() {
 }
 
 QCoro::Task<> SttScreen::transcribeFile(QString path) {
-    if (!m_settings)
+    if (m_isTranscribing || !m_settings)
         co_return;
     const QString language = m_settings->language();
     m_isTranscribing = true;
@@ -87,18 +92,20 @@ QCoro::Task<> SttScreen::transcribeFile(QString path) {
     emit changed();
 }
 
+bool SttScreen::takesNewInput() const {
+    return !m_isTranscribing && !m_isChoosingFile;
+}
+
 void SttScreen::requestRecordAndTranscribe() {
-    if (!m_isTranscribing)
-        recordAndTranscribe();
+    fireAndLog(recordAndTranscribe(), lcScreens, QStringLiteral("Recording"));
 }
 
 void SttScreen::requestPickFile() {
-    if (!m_isTranscribing && !m_isChoosingFile)
-        pickFile();
+    fireAndLog(pickFile(), lcScreens, QStringLiteral("Choosing a file"));
 }
 
 void SttScreen::dropFiles(const QList<QUrl> &urls) {
-    if (m_isTranscribing || m_isChoosingFile)
+    if (!takesNewInput())
         return;
     const AudioFileDrop drop = audioFileDrop(urls);
     if (!drop.path) {
@@ -110,8 +117,8 @@ void SttScreen::dropFiles(const QList<QUrl> &urls) {
 }
 
 void SttScreen::requestTranscribeSelectedFile() {
-    if (m_selectedFile && !m_isTranscribing)
-        transcribeFile(*m_selectedFile);
+    if (m_selectedFile)
+        fireAndLog(transcribeFile(*m_selectedFile), lcScreens, QStringLiteral("Transcribing"));
 }
 
 void SttScreen::copyTranscription() const {

@@ -68,6 +68,9 @@ signals:
     void transientMessage(const QString &text);
 
 private:
+    // Neither a transcription nor the file dialog is running, so the chosen file may change.
+    bool takesNewInput() const;
+
     QPointer<SettingsProvider> m_settings;
     QPointer<AudioProvider> m_audio;
 

@@ -3,8 +3,10 @@
 #include "api_service.h"
 #include "audio_provider.h"
 #include "errors.h"
+#include "fire_and_log.h"
 #include "observed_state.h"
 #include "playback_controls.h"
+#include "screen_log.h"
 #include "screen_presence.h"
 #include "settings_provider.h"
 #include "speed_text.h"
@@ -58,7 +60,7 @@ QString TtsScreen::durationText() const {
 }
 
 void TtsScreen::componentComplete() {
-    loadVoices();
+    fireAndLog(loadVoices(), lcScreens, QStringLiteral("Loading the voices"));
 }
 
 QCoro::Task<> TtsScreen::loadVoices() {
@@ -75,7 +77,7 @@ QCoro::Task<> TtsScreen::loadVoices() {
 
 QCoro::Task<> TtsScreen::synthesize(QString text) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || !m_settings)
+    if (trimmed.isEmpty() || m_isGenerating || !m_settings)
         co_return;
     const double speed = m_settings->ttsSpeed();
     m_isGenerating = true;
@@ -98,7 +100,7 @@ QCoro::Task<> TtsScreen::synthesize(QString text) {
 }
 
 void TtsScreen::requestSynthesis(const QString &text) {
-    synthesize(text);
+    fireAndLog(synthesize(text), lcScreens, QStringLiteral("Synthesis"));
 }
 
 void TtsScreen::selectVoice(const QString &voice) {

@@ -4,6 +4,7 @@
 #include "audio_file_drop.h"
 #include "errors.h"
 #include "file_name.h"
+#include "fire_and_log.h"
 #include "observed_state.h"
 #include "playback_controls.h"
 #include "recording_toggle.h"
@@ -53,6 +54,8 @@ void VoiceMorphScreen::takeInput(const QString &path) {
 }
 
 QCoro::Task<> VoiceMorphScreen::recordAndMorph() {
+    if (m_isProcessing)
+        co_return;
     QPointer<VoiceMorphScreen> self(this);
     const RecordingToggle toggle = co_await toggleRecording(m_audio);
     if (!stillShown(self))
@@ -64,6 +67,8 @@ QCoro::Task<> VoiceMorphScreen::recordAndMorph() {
 }
 
 QCoro::Task<> VoiceMorphScreen::pickFile() {
+    if (!takesNewInput())
+        co_return;
     QPointer<VoiceMorphScreen> self(this);
     m_isChoosingFile = true;
     emit changed();
@@ -107,18 +112,20 @@ void VoiceMorphScreen::selectEffect(const QString &id) {
     emit changed();
 }
 
+bool VoiceMorphScreen::takesNewInput() const {
+    return !m_isProcessing && !m_isChoosingFile;
+}
+
 void VoiceMorphScreen::requestRecordAndMorph() {
-    if (!m_isProcessing)
-        recordAndMorph();
+    fireAndLog(recordAndMorph(), lcScreens, QStringLiteral("Recording"));
 }
 
 void VoiceMorphScreen::requestPickFile() {
-    if (!m_isProcessing && !m_isChoosingFile)
-        pickFile();
+    fireAndLog(pickFile(), lcScreens, QStringLiteral("Choosing a file"));
 }
 
 void VoiceMorphScreen::dropFiles(const QList<QUrl> &urls) {
-    if (m_isProcessing || m_isChoosingFile)
+    if (!takesNewInput())
         return;
     const AudioFileDrop drop = audioFileDrop(urls);
     if (drop.path)
@@ -128,7 +135,7 @@ void VoiceMorphScreen::dropFiles(const QList<QUrl> &urls) {
 }
 
 void VoiceMorphScreen::requestApplyEffect() {
-    applyEffect();
+    fireAndLog(applyEffect(), lcScreens, QStringLiteral("Applying the effect"));
 }
 
 void VoiceMorphScreen::togglePlayback() {

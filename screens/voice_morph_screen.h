@@ -73,6 +73,8 @@ signals:
     void transientMessage(const QString &text);
 
 private:
+    // Neither processing nor the file dialog is running, so the input may change.
+    bool takesNewInput() const;
     void takeInput(const QString &path);
 
     QPointer<AudioProvider> m_audio;
