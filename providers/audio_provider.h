@@ -35,9 +35,10 @@ public:
 
     RecordingState state() const { return m_state; }
     bool isPlaying() const { return m_isPlaying; }
-    // Microseconds.
+    // Position and duration are published as the player reports them, in whole microseconds
+    // (std::chrono::microseconds::rep), which is also what QML reads. The duration is zero while
+    // the player has not reported a length.
     qint64 position() const { return m_position; }
-    // Microseconds; zero while the player has not reported a length.
     qint64 duration() const { return m_duration; }
 
     QCoro::Task<bool> hasPermission();

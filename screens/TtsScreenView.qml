@@ -104,7 +104,7 @@ ScreenScaffold {
                 StyledText {
                     text: "Audio Ready"
                     typeStyle: Theme.text.titleMedium
-                    weight: 600
+                    weight: Font.DemiBold
                     color: Theme.colors.onSurface
                     anchors.verticalCenter: parent.verticalCenter
                 }

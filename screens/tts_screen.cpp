@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace std::chrono;
+
 TtsScreen::TtsScreen(QObject *parent)
     : QObject(parent) {
 }
@@ -43,20 +45,28 @@ bool TtsScreen::isPlaying() const {
     return m_audio && m_audio->isPlaying();
 }
 
+std::chrono::microseconds TtsScreen::duration() const {
+    return std::chrono::microseconds(m_audio ? m_audio->duration() : 0);
+}
+
+std::chrono::microseconds TtsScreen::position() const {
+    return std::chrono::microseconds(m_audio ? m_audio->position() : 0);
+}
+
 qint64 TtsScreen::durationMs() const {
-    return m_audio ? m_audio->duration() / 1000 : 0;
+    return duration_cast<milliseconds>(duration()).count();
 }
 
 qint64 TtsScreen::positionMs() const {
-    return m_audio ? std::clamp(m_audio->position() / 1000, qint64(0), durationMs()) : 0;
+    return std::clamp<qint64>(duration_cast<milliseconds>(position()).count(), 0, durationMs());
 }
 
 QString TtsScreen::positionText() const {
-    return formatDuration(m_audio ? m_audio->position() : 0);
+    return formatDuration(position());
 }
 
 QString TtsScreen::durationText() const {
-    return formatDuration(m_audio ? m_audio->duration() : 0);
+    return formatDuration(duration());
 }
 
 void TtsScreen::componentComplete() {
@@ -123,12 +133,12 @@ void TtsScreen::stopPlayback() {
     ::stopPlayback(m_audio);
 }
 
-void TtsScreen::seekTo(double milliseconds) {
-    seekPlayback(m_audio, std::chrono::milliseconds(static_cast<qint64>(milliseconds)));
+void TtsScreen::seekTo(double positionMs) {
+    seekPlayback(m_audio, milliseconds(static_cast<qint64>(positionMs)));
 }
 
-QString TtsScreen::formatDuration(qint64 microseconds) {
-    const qint64 totalSeconds = std::max<qint64>(microseconds, 0) / 1'000'000;
+QString TtsScreen::formatDuration(std::chrono::microseconds span) {
+    const qint64 totalSeconds = duration_cast<seconds>(std::max(span, 0us)).count();
     const auto twoDigits = [](qint64 value) {
         return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
     };

@@ -9,6 +9,7 @@
 #include <QQmlParserStatus>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 
 // The text-to-speech screen: typed text becomes a WAV file from the speech service, played
 // through the shared audio controller. The speed is the settings store's; the voice choice is
@@ -72,10 +73,10 @@ public:
     Q_INVOKABLE void chooseSpeed(double speed);
     Q_INVOKABLE void togglePlayback();
     Q_INVOKABLE void stopPlayback();
-    Q_INVOKABLE void seekTo(double milliseconds);
+    Q_INVOKABLE void seekTo(double positionMs);
 
-    // Minutes and seconds of a microsecond span, "mm:ss"; hours are dropped.
-    Q_INVOKABLE static QString formatDuration(qint64 microseconds);
+    // Minutes and seconds of a span, "mm:ss"; hours are dropped.
+    static QString formatDuration(std::chrono::microseconds span);
 
 signals:
     void changed();
@@ -83,6 +84,9 @@ signals:
     void transientMessage(const QString &text);
 
 private:
+    std::chrono::microseconds duration() const;
+    std::chrono::microseconds position() const;
+
     QPointer<SettingsProvider> m_settings;
     QPointer<AudioProvider> m_audio;
 

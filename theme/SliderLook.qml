@@ -76,7 +76,7 @@ Item {
         y: handle.y - height - 8
         width: Math.max(28, bubbleText.implicitWidth + 16)
         height: 28
-        radius: 14
+        radius: height / 2
         color: Theme.colors.primary
 
         StyledText {

@@ -241,7 +241,7 @@ private slots:
     void formatDuration() {
         QFETCH(qint64, microseconds);
         QFETCH(QString, text);
-        QCOMPARE(TtsScreen::formatDuration(microseconds), text);
+        QCOMPARE(TtsScreen::formatDuration(std::chrono::microseconds(microseconds)), text);
     }
 };
 
