@@ -23,7 +23,6 @@ class TtsScreen : public QObject, public QQmlParserStatus {
     Q_PROPERTY(AudioProvider *audio READ audio WRITE setAudio NOTIFY dependenciesChanged)
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY changed)
     Q_PROPERTY(QString audioPath READ audioPath NOTIFY changed)
-    Q_PROPERTY(QStringList voices READ voices NOTIFY changed)
     Q_PROPERTY(QString selectedVoice READ selectedVoice NOTIFY changed)
     Q_PROPERTY(QStringList voiceItems READ voiceItems NOTIFY changed)
     Q_PROPERTY(QString speedText READ speedText NOTIFY changed)
@@ -43,7 +42,6 @@ public:
 
     bool isGenerating() const { return m_isGenerating; }
     QString audioPath() const { return m_audioPath; }
-    QStringList voices() const { return m_voices; }
     QString selectedVoice() const { return m_selectedVoice; }
     // What the voice drop-down offers: the service's voices, or the current choice alone when
     // the service offers none, so that the field never shows an empty choice.

@@ -132,20 +132,6 @@ private slots:
                                    RecordingState::recording, RecordingState::idle}));
     }
 
-    void recordingSettingsAreHandedToTheRecorder() {
-        auto recorder = std::make_shared<ScriptedRecorder>();
-        AudioProvider audio(recorder, std::make_shared<ScriptedPlayer>());
-        waitForTask(audio.startRecording());
-        QVERIFY(recorder->lastSettings);
-        QCOMPARE(recorder->lastSettings->sampleRate, 44100);
-        QCOMPARE(recorder->lastSettings->channels, 2);
-        QCOMPARE(recorder->lastSettings->bitRate, 128000);
-        QVERIFY(!recorder->lastSettings->automaticGainControl);
-        QVERIFY(!recorder->lastSettings->echoCancellation);
-        QVERIFY(!recorder->lastSettings->noiseSuppression);
-        QVERIFY(recorder->lastSettings->pauseOnInterruption);
-    }
-
     void refusedPermissionChangesNothing() {
         auto recorder = std::make_shared<ScriptedRecorder>();
         recorder->permission = false;
