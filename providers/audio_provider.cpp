@@ -6,11 +6,25 @@
 #include "player.h"
 #include "plugin_registry.h"
 #include "recorder.h"
-#include "recording_file_path.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPointer>
+
+namespace {
+// The path of a new recording in `directory`: "recording_" + `stampMs` + ".wav". A name that is
+// already taken moves on to the next millisecond, so that a new recording never replaces one
+// made in the same millisecond.
+QString recordingFilePath(const QString &directory, qint64 stampMs) {
+    const auto pathFor = [&directory](qint64 stamp) -> QString {
+        return directory + u"/recording_" + QString::number(stamp) + u".wav";
+    };
+    QString path = pathFor(stampMs);
+    while (QFileInfo::exists(path))
+        path = pathFor(++stampMs);
+    return path;
+}
+} // namespace
 
 AudioProvider::AudioProvider(QObject *parent)
     : AudioProvider(PluginRegistry::instance().create<Recorder>(),

@@ -1,7 +1,6 @@
 list(APPEND APP_SOURCES
     screens/audio_file_choice.cpp screens/audio_file_choice.h
     screens/audio_file_drop.cpp screens/audio_file_drop.h
-    screens/file_name.cpp screens/file_name.h
     screens/home_screen.cpp screens/home_screen.h
     screens/observed_state.h
     screens/playback_controls.cpp screens/playback_controls.h

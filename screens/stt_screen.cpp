@@ -4,7 +4,6 @@
 #include "audio_file_choice.h"
 #include "audio_file_drop.h"
 #include "errors.h"
-#include "file_name.h"
 #include "fire_and_log.h"
 #include "observed_state.h"
 #include "recording_toggle.h"
@@ -12,6 +11,7 @@
 #include "screen_presence.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 SttScreen::SttScreen(QObject *parent)
@@ -34,7 +34,7 @@ void SttScreen::setAudio(AudioProvider *audio) {
 }
 
 QString SttScreen::selectedFileName() const {
-    return m_selectedFile ? fileName(*m_selectedFile) : QString();
+    return m_selectedFile ? QFileInfo(*m_selectedFile).fileName() : QString();
 }
 
 bool SttScreen::isRecording() const {

@@ -3,7 +3,6 @@
 #include "audio_file_choice.h"
 #include "audio_file_drop.h"
 #include "errors.h"
-#include "file_name.h"
 #include "fire_and_log.h"
 #include "observed_state.h"
 #include "playback_controls.h"
@@ -12,6 +11,7 @@
 #include "screen_presence.h"
 
 #include <QCoroTimer>
+#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 
@@ -29,7 +29,7 @@ void VoiceMorphScreen::setAudio(AudioProvider *audio) {
 }
 
 QString VoiceMorphScreen::inputFileName() const {
-    return m_inputPath ? fileName(*m_inputPath) : QString();
+    return m_inputPath ? QFileInfo(*m_inputPath).fileName() : QString();
 }
 
 QVariantList VoiceMorphScreen::effectList() const {
