@@ -2,15 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import Orvalin
 
-ScreenScaffold {
+AudioInputScaffold {
     id: root
 
     title: "Speech to Text"
-    canGoBack: !screen.isChoosingFile
-    acceptsDrops: !screen.isTranscribing && !screen.isChoosingFile
-    onFilesDropped: urls => screen.dropFiles(urls)
-
-    onLeaving: screen.close()
+    controller: screen
 
     SttScreen {
         id: screen

@@ -1,15 +1,11 @@
 import QtQuick
 import Orvalin
 
-ScreenScaffold {
+AudioInputScaffold {
     id: root
 
     title: "Voice Morph"
-    canGoBack: !screen.isChoosingFile
-    acceptsDrops: !screen.isProcessing && !screen.isChoosingFile
-    onFilesDropped: urls => screen.dropFiles(urls)
-
-    onLeaving: screen.close()
+    controller: screen
 
     VoiceMorphScreen {
         id: screen

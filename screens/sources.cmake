@@ -1,10 +1,10 @@
 list(APPEND APP_SOURCES
     screens/audio_file_choice.cpp screens/audio_file_choice.h
     screens/audio_file_drop.cpp screens/audio_file_drop.h
+    screens/audio_input_screen.cpp screens/audio_input_screen.h
     screens/home_screen.cpp screens/home_screen.h
     screens/observed_state.h
     screens/playback_controls.cpp screens/playback_controls.h
-    screens/recording_toggle.cpp screens/recording_toggle.h
     screens/screen_log.cpp screens/screen_log.h
     screens/screen_presence.h
     screens/settings_screen.cpp screens/settings_screen.h
@@ -16,6 +16,7 @@ list(APPEND APP_SOURCES
 )
 list(APPEND APP_QML_FILES
     screens/AboutRow.qml
+    screens/AudioInputScaffold.qml
     screens/EffectCard.qml
     screens/FeatureCard.qml
     screens/FileDropArea.qml
@@ -25,7 +26,9 @@ list(APPEND APP_QML_FILES
     screens/RecordButton.qml
     screens/ScreenScaffold.qml
     screens/SelectableText.qml
+    screens/ServiceUrlField.qml
     screens/SettingsScreenView.qml
+    screens/SettingsSection.qml
     screens/SpeedRow.qml
     screens/StatusBanner.qml
     screens/SttScreenView.qml

@@ -1,12 +1,8 @@
 #include "stt_screen.h"
 
 #include "api_service.h"
-#include "audio_file_choice.h"
-#include "audio_file_drop.h"
 #include "errors.h"
 #include "fire_and_log.h"
-#include "observed_state.h"
-#include "recording_toggle.h"
 #include "screen_log.h"
 #include "screen_presence.h"
 
@@ -15,7 +11,7 @@
 #include <QGuiApplication>
 
 SttScreen::SttScreen(QObject *parent)
-    : QObject(parent) {
+    : AudioInputScreen(parent) {
 }
 
 void SttScreen::setSettings(SettingsProvider *settings) {
@@ -26,47 +22,19 @@ void SttScreen::setSettings(SettingsProvider *settings) {
     emit dependenciesChanged();
 }
 
-void SttScreen::setAudio(AudioProvider *audio) {
-    if (!observeState(m_audio, audio, this, &SttScreen::changed))
-        return;
-    emit dependenciesChanged();
-    emit changed();
-}
-
 QString SttScreen::selectedFileName() const {
     return m_selectedFile ? QFileInfo(*m_selectedFile).fileName() : QString();
 }
 
-bool SttScreen::isRecording() const {
-    return m_audio && m_audio->state() == RecordingState::recording;
+void SttScreen::takeInput(const QString &path) {
+    m_selectedFile = path;
+    emit changed();
 }
 
 QCoro::Task<> SttScreen::recordAndTranscribe() {
-    if (m_isTranscribing)
-        co_return;
-    QPointer<SttScreen> self(this);
-    const RecordingToggle toggle = co_await toggleRecording(m_audio);
-    if (!stillShown(self))
-        co_return;
-    if (toggle.permissionDenied)
-        emit transientMessage(QStringLiteral("Microphone permission denied"));
-    else if (toggle.finishedRecording)
-        co_await transcribeFile(*toggle.finishedRecording);
-}
-
-QCoro::Task<> SttScreen::pickFile() {
-    if (!takesNewInput())
-        co_return;
-    QPointer<SttScreen> self(this);
-    m_isChoosingFile = true;
-    emit changed();
-    const std::optional<QString> path = co_await chooseAudioFile();
-    if (!stillShown(self))
-        co_return;
-    m_isChoosingFile = false;
-    if (path)
-        m_selectedFile = path;
-    emit changed();
+    const std::optional<QString> recording = co_await recordOrStop();
+    if (recording)
+        co_await transcribeFile(*recording);
 }
 
 QCoro::Task<> SttScreen::transcribeFile(QString path) {
@@ -92,28 +60,8 @@ QCoro::Task<> SttScreen::transcribeFile(QString path) {
     emit changed();
 }
 
-bool SttScreen::takesNewInput() const {
-    return !m_isTranscribing && !m_isChoosingFile;
-}
-
 void SttScreen::requestRecordAndTranscribe() {
     fireAndLog(recordAndTranscribe(), lcScreens, QStringLiteral("Recording"));
-}
-
-void SttScreen::requestPickFile() {
-    fireAndLog(pickFile(), lcScreens, QStringLiteral("Choosing a file"));
-}
-
-void SttScreen::dropFiles(const QList<QUrl> &urls) {
-    if (!takesNewInput())
-        return;
-    const AudioFileDrop drop = audioFileDrop(urls);
-    if (!drop.path) {
-        emit transientMessage(drop.refusal);
-        return;
-    }
-    m_selectedFile = drop.path;
-    emit changed();
 }
 
 void SttScreen::requestTranscribeSelectedFile() {

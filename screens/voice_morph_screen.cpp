@@ -1,12 +1,8 @@
 #include "voice_morph_screen.h"
 
-#include "audio_file_choice.h"
-#include "audio_file_drop.h"
 #include "errors.h"
 #include "fire_and_log.h"
-#include "observed_state.h"
 #include "playback_controls.h"
-#include "recording_toggle.h"
 #include "screen_log.h"
 #include "screen_presence.h"
 
@@ -18,14 +14,7 @@
 using namespace std::chrono_literals;
 
 VoiceMorphScreen::VoiceMorphScreen(QObject *parent)
-    : QObject(parent) {
-}
-
-void VoiceMorphScreen::setAudio(AudioProvider *audio) {
-    if (!observeState(m_audio, audio, this, &VoiceMorphScreen::changed))
-        return;
-    emit dependenciesChanged();
-    emit changed();
+    : AudioInputScreen(parent) {
 }
 
 QString VoiceMorphScreen::inputFileName() const {
@@ -39,12 +28,8 @@ QVariantList VoiceMorphScreen::effectList() const {
     return list;
 }
 
-bool VoiceMorphScreen::isRecording() const {
-    return m_audio && m_audio->state() == RecordingState::recording;
-}
-
 bool VoiceMorphScreen::isPlaying() const {
-    return m_audio && m_audio->isPlaying();
+    return audio() && audio()->isPlaying();
 }
 
 void VoiceMorphScreen::takeInput(const QString &path) {
@@ -54,32 +39,9 @@ void VoiceMorphScreen::takeInput(const QString &path) {
 }
 
 QCoro::Task<> VoiceMorphScreen::recordAndMorph() {
-    if (m_isProcessing)
-        co_return;
-    QPointer<VoiceMorphScreen> self(this);
-    const RecordingToggle toggle = co_await toggleRecording(m_audio);
-    if (!stillShown(self))
-        co_return;
-    if (toggle.permissionDenied)
-        emit transientMessage(QStringLiteral("Microphone permission denied"));
-    else if (toggle.finishedRecording)
-        takeInput(*toggle.finishedRecording);
-}
-
-QCoro::Task<> VoiceMorphScreen::pickFile() {
-    if (!takesNewInput())
-        co_return;
-    QPointer<VoiceMorphScreen> self(this);
-    m_isChoosingFile = true;
-    emit changed();
-    const std::optional<QString> path = co_await chooseAudioFile();
-    if (!stillShown(self))
-        co_return;
-    m_isChoosingFile = false;
-    if (path)
-        takeInput(*path);
-    else
-        emit changed();
+    const std::optional<QString> recording = co_await recordOrStop();
+    if (recording)
+        takeInput(*recording);
 }
 
 QCoro::Task<> VoiceMorphScreen::applyEffect() {
@@ -112,26 +74,8 @@ void VoiceMorphScreen::selectEffect(const QString &id) {
     emit changed();
 }
 
-bool VoiceMorphScreen::takesNewInput() const {
-    return !m_isProcessing && !m_isChoosingFile;
-}
-
 void VoiceMorphScreen::requestRecordAndMorph() {
     fireAndLog(recordAndMorph(), lcScreens, QStringLiteral("Recording"));
-}
-
-void VoiceMorphScreen::requestPickFile() {
-    fireAndLog(pickFile(), lcScreens, QStringLiteral("Choosing a file"));
-}
-
-void VoiceMorphScreen::dropFiles(const QList<QUrl> &urls) {
-    if (!takesNewInput())
-        return;
-    const AudioFileDrop drop = audioFileDrop(urls);
-    if (drop.path)
-        takeInput(*drop.path);
-    else
-        emit transientMessage(drop.refusal);
 }
 
 void VoiceMorphScreen::requestApplyEffect() {
@@ -139,9 +83,9 @@ void VoiceMorphScreen::requestApplyEffect() {
 }
 
 void VoiceMorphScreen::togglePlayback() {
-    ::togglePlayback(m_audio, outputPathText());
+    ::togglePlayback(audio(), outputPathText());
 }
 
 void VoiceMorphScreen::stopPlayback() {
-    ::stopPlayback(m_audio);
+    ::stopPlayback(audio());
 }

@@ -18,6 +18,7 @@ list(APPEND APP_SOURCES
 )
 list(APPEND APP_QML_FILES
     theme/Announcement.qml
+    theme/BaseButton.qml
     theme/ButtonContent.qml
     theme/Card.qml
     theme/CardBackground.qml
