@@ -17,7 +17,7 @@ Rectangle {
         id: screen
     }
 
-    function open(path: string, control: Item) {
+    function open(path: string, control: T.Control) {
         opener = control;
         openedByKeyboard = control.visualFocus;
         AppRouter.push(path);

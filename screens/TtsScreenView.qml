@@ -56,7 +56,7 @@ ScreenScaffold {
                 width: parent.width
                 label: "Voice"
                 model: screen.voiceItems
-                currentIndex: screen.voiceItems.indexOf(screen.selectedVoice)
+                currentIndex: screen.selectedVoiceIndex
                 onActivated: index => screen.selectVoice(screen.voiceItems[index] ?? "")
             }
             SpeedRow {

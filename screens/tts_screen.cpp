@@ -53,12 +53,12 @@ std::chrono::microseconds TtsScreen::position() const {
     return std::chrono::microseconds(m_audio ? m_audio->position() : 0);
 }
 
-qint64 TtsScreen::durationMs() const {
-    return duration_cast<milliseconds>(duration()).count();
+double TtsScreen::durationMs() const {
+    return double(duration_cast<milliseconds>(duration()).count());
 }
 
-qint64 TtsScreen::positionMs() const {
-    return std::clamp<qint64>(duration_cast<milliseconds>(position()).count(), 0, durationMs());
+double TtsScreen::positionMs() const {
+    return std::clamp(double(duration_cast<milliseconds>(position()).count()), 0.0, durationMs());
 }
 
 QString TtsScreen::positionText() const {

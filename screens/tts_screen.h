@@ -25,10 +25,11 @@ class TtsScreen : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString audioPath READ audioPath NOTIFY changed)
     Q_PROPERTY(QString selectedVoice READ selectedVoice NOTIFY changed)
     Q_PROPERTY(QStringList voiceItems READ voiceItems NOTIFY changed)
+    Q_PROPERTY(int selectedVoiceIndex READ selectedVoiceIndex NOTIFY changed)
     Q_PROPERTY(QString speedText READ speedText NOTIFY changed)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
-    Q_PROPERTY(qint64 durationMs READ durationMs NOTIFY changed)
-    Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY changed)
+    Q_PROPERTY(double durationMs READ durationMs NOTIFY changed)
+    Q_PROPERTY(double positionMs READ positionMs NOTIFY changed)
     Q_PROPERTY(QString positionText READ positionText NOTIFY changed)
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
 
@@ -46,12 +47,13 @@ public:
     // What the voice drop-down offers: the service's voices, or the current choice alone when
     // the service offers none, so that the field never shows an empty choice.
     QStringList voiceItems() const;
+    int selectedVoiceIndex() const { return int(voiceItems().indexOf(m_selectedVoice)); }
     QString speedText() const;
 
     bool isPlaying() const;
     // The seek bar's range and value in whole milliseconds; the value stays within the range.
-    qint64 durationMs() const;
-    qint64 positionMs() const;
+    double durationMs() const;
+    double positionMs() const;
     QString positionText() const;
     QString durationText() const;
 
