@@ -24,12 +24,13 @@ AudioInputScaffold {
             width: parent.width
             spacing: 16
 
-            Icon {
+            RecordingIcon {
                 objectName: "recordIcon"
                 anchors.horizontalCenter: parent.horizontalCenter
-                name: screen.isRecording ? "mic" : "mic_none"
+                recording: screen.isRecording
+                idleName: "mic_none"
+                idleColor: Theme.colors.primary
                 size: 64
-                color: screen.isRecording ? Theme.palette.red : Theme.colors.primary
             }
             StyledText {
                 objectName: "recordPrompt"

@@ -24,12 +24,13 @@ AudioInputScaffold {
             width: parent.width
             spacing: 16
 
-            Icon {
+            RecordingIcon {
                 objectName: "inputIcon"
                 anchors.horizontalCenter: parent.horizontalCenter
-                name: screen.isRecording ? "mic" : "graphic_eq"
+                recording: screen.isRecording
+                idleName: "graphic_eq"
+                idleColor: Theme.colors.tertiary
                 size: 48
-                color: screen.isRecording ? Theme.palette.red : Theme.colors.tertiary
             }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -24,6 +24,7 @@ list(APPEND APP_QML_FILES
     screens/HomeScreenView.qml
     screens/PlaybackButtons.qml
     screens/RecordButton.qml
+    screens/RecordingIcon.qml
     screens/ScreenScaffold.qml
     screens/SelectableText.qml
     screens/ServiceUrlField.qml
