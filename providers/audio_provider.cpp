@@ -7,7 +7,6 @@
 #include "plugin_registry.h"
 #include "recorder.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -62,8 +61,7 @@ QCoro::Task<> AudioProvider::startRecording() {
     // A controller that went away meanwhile must not leave a recording nobody can stop.
     if (!self)
         co_return;
-    const QString path =
-        recordingFilePath(documentsDirectory(), QDateTime::currentMSecsSinceEpoch());
+    const QString path = recordingFilePath(documentsDirectory(), millisecondStamp());
     co_await recorder->start(path, RecordingSettings{});
     if (!self)
         co_return;
