@@ -1,14 +1,64 @@
 #include "audio_input_screen.h"
 
-#include "audio_file_choice.h"
-#include "audio_file_drop.h"
 #include "errors.h"
+#include "file_open_dialog.h"
 #include "fire_and_log.h"
 #include "observed_state.h"
+#include "plugin_registry.h"
 #include "screen_log.h"
 #include "screen_presence.h"
 
+#include <QFileInfo>
+#include <QStringList>
+
 namespace {
+// The extensions of the audio files the screens take, in lower case.
+const QStringList &audioFileExtensions() {
+    static const QStringList extensions{QStringLiteral("aac"), QStringLiteral("midi"),
+                                        QStringLiteral("mp3"), QStringLiteral("ogg"),
+                                        QStringLiteral("wav")};
+    return extensions;
+}
+
+// Asks the platform's file-open dialog for one audio file. Nothing when the user cancels or the
+// dialog fails; a failure goes to the log, as the screens show no message for it.
+QCoro::Task<std::optional<QString>> chooseAudioFile() {
+    try {
+        // Held for the whole wait, so the dialog outlives a screen closed meanwhile.
+        const auto dialog = PluginRegistry::instance().create<FileOpenDialog>();
+        co_return co_await dialog->chooseFile(audioFileExtensions());
+    } catch (const std::exception &error) {
+        qCWarning(lcScreens) << "Choosing an audio file failed:" << errorText(error);
+    }
+    co_return std::nullopt;
+}
+
+// What files dropped on a screen give: the one audio file the file-open dialog would also
+// offer, or the message that tells the user why the drop is refused.
+struct AudioFileDrop {
+    std::optional<QString> path;
+    QString refusal;
+};
+
+QString refusalFor(const QUrl &url) {
+    const QString name =
+        url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.toDisplayString();
+    return QStringLiteral("Not an audio file: ") + name
+           + QStringLiteral(" (use aac, midi, mp3, ogg or wav)");
+}
+
+AudioFileDrop audioFileDrop(const QList<QUrl> &urls) {
+    if (urls.size() != 1)
+        return {std::nullopt, QStringLiteral("Drop one audio file at a time")};
+    const QUrl &url = urls.constFirst();
+    // The same choice as the dialog's: one existing local file with one of its extensions.
+    const QFileInfo file(url.toLocalFile());
+    if (!url.isLocalFile() || !file.isFile()
+        || !audioFileExtensions().contains(file.suffix(), Qt::CaseInsensitive))
+        return {std::nullopt, refusalFor(url)};
+    return {file.absoluteFilePath(), QString()};
+}
+
 // What one press of a record button did.
 struct RecordingToggle {
     bool permissionDenied = false;

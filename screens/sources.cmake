@@ -1,6 +1,4 @@
 list(APPEND APP_SOURCES
-    screens/audio_file_choice.cpp screens/audio_file_choice.h
-    screens/audio_file_drop.cpp screens/audio_file_drop.h
     screens/audio_input_screen.cpp screens/audio_input_screen.h
     screens/home_screen.cpp screens/home_screen.h
     screens/observed_state.h
