@@ -34,7 +34,7 @@ Rectangle {
 
         objectName: "screenStack"
         anchors.fill: parent
-        initialItem: AppRouter.initialScreen.toString()
+        initialItem: String(AppRouter.initialScreen)
 
         readonly property real shift: width * 0.15
 
@@ -48,7 +48,7 @@ Rectangle {
         target: AppRouter
 
         function onPushRequested(screen: url) {
-            stack.push(screen.toString());
+            stack.push(String(screen));
         }
         function onBackRequested() {
             stack.pop();

@@ -4,7 +4,6 @@
 #include "audio_session_plugin.h"
 #include "file_open_dialog_plugin.h"
 #include "microphone_recorder_plugin.h"
-#include "noop_plugins.h"
 #include "plugin_registry.h"
 #include "preference_store_plugin.h"
 #include "url_opener_plugin.h"
@@ -15,12 +14,11 @@ template<class Plugin> void registerPlugin(PluginRegistry &registry, const char 
 }
 } // namespace
 
-// The order is the one the services are documented in; each key is the plugin's class name.
+// Each key is the plugin's class name. Only services the application calls are registered: a
+// second audio player and a secure key storage would have no caller.
 void RegisterGeneratedPlugins(PluginRegistry &registry) {
     registerPlugin<AudioSessionPlugin>(registry, "AudioSessionPlugin");
-    registerPlugin<SecondaryAudioPlayerPlugin>(registry, "SecondaryAudioPlayerPlugin");
     registerPlugin<FileOpenDialogPlugin>(registry, "FileOpenDialogPlugin");
-    registerPlugin<SecureKeyStoragePlugin>(registry, "SecureKeyStoragePlugin");
     registerPlugin<AudioPlayerPlugin>(registry, "AudioPlayerPlugin");
     registerPlugin<MicrophoneRecorderPlugin>(registry, "MicrophoneRecorderPlugin");
     registerPlugin<PreferenceStorePlugin>(registry, "PreferenceStorePlugin");

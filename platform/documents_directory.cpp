@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <chrono>
 
 QString documentsDirectory() {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -12,4 +13,9 @@ QString documentsDirectory() {
     if (!QDir().mkpath(path))
         throw PlatformError(QStringLiteral("Cannot create the documents directory ") + path);
     return path;
+}
+
+qint64 millisecondStamp() {
+    using namespace std::chrono;
+    return floor<milliseconds>(system_clock::now().time_since_epoch()).count();
 }

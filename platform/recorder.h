@@ -5,14 +5,10 @@
 #include <QString>
 #include <optional>
 
+// The recordings' format; WAV holds 16-bit PCM, so there is no bit rate to choose.
 struct RecordingSettings {
     int sampleRate = 44100;
     int channels = 2;
-    int bitRate = 128000;
-    bool automaticGainControl = false;
-    bool echoCancellation = false;
-    bool noiseSuppression = false;
-    bool pauseOnInterruption = true;
 };
 
 // Records the system's default input into a WAV file. Calls are performed one at a time.

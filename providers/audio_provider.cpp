@@ -2,24 +2,26 @@
 
 #include "audio_log.h"
 #include "documents_directory.h"
-#include "errors.h"
+#include "fire_and_log.h"
 #include "player.h"
 #include "plugin_registry.h"
 #include "recorder.h"
-#include "recording_file_path.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QPointer>
 
 namespace {
-// Playback requests that nobody waits for still leave a trace when they fail.
-QCoro::Task<> logFailure(QCoro::Task<> operation, QString what) {
-    try {
-        co_await std::move(operation);
-    } catch (const std::exception &error) {
-        qCWarning(lcAudio).noquote() << what << u"failed:" << errorText(error);
-    }
+// The path of a new recording in `directory`: "recording_" + `stampMs` + ".wav". A name that is
+// already taken moves on to the next millisecond, so that a new recording never replaces one
+// made in the same millisecond.
+QString recordingFilePath(const QString &directory, qint64 stampMs) {
+    const auto pathFor = [&directory](qint64 stamp) -> QString {
+        return directory + u"/recording_" + QString::number(stamp) + u".wav";
+    };
+    QString path = pathFor(stampMs);
+    while (QFileInfo::exists(path))
+        path = pathFor(++stampMs);
+    return path;
 }
 } // namespace
 
@@ -59,8 +61,7 @@ QCoro::Task<> AudioProvider::startRecording() {
     // A controller that went away meanwhile must not leave a recording nobody can stop.
     if (!self)
         co_return;
-    const QString path =
-        recordingFilePath(documentsDirectory(), QDateTime::currentMSecsSinceEpoch());
+    const QString path = recordingFilePath(documentsDirectory(), millisecondStamp());
     co_await recorder->start(path, RecordingSettings{});
     if (!self)
         co_return;
@@ -106,9 +107,9 @@ QCoro::Task<> AudioProvider::stop() {
     announce();
 }
 
-QCoro::Task<> AudioProvider::seek(qint64 positionUs) {
+QCoro::Task<> AudioProvider::seek(std::chrono::microseconds position) {
     const auto player = m_player;
-    co_await player->seek(positionUs);
+    co_await player->seek(position.count());
 }
 
 void AudioProvider::dispose() {
@@ -116,22 +117,6 @@ void AudioProvider::dispose() {
     m_player->release();
     m_disposed = true;
     disconnect(this, &AudioProvider::changed, nullptr, nullptr);
-}
-
-void AudioProvider::requestPlayFile(const QString &path) {
-    logFailure(playFile(path), QStringLiteral("Playing ") + path);
-}
-
-void AudioProvider::requestPause() {
-    logFailure(pause(), QStringLiteral("Pause"));
-}
-
-void AudioProvider::requestStop() {
-    logFailure(stop(), QStringLiteral("Stop"));
-}
-
-void AudioProvider::requestSeek(qint64 positionUs) {
-    logFailure(seek(positionUs), QStringLiteral("Seek"));
 }
 
 void AudioProvider::onPosition(qint64 positionUs) {
@@ -176,8 +161,8 @@ void AudioProvider::takeState(bool playing, ProcessingState processingState) {
     m_isPlaying = false;
     m_position = 0;
     const auto player = m_player;
-    logFailure(player->seek(0), QStringLiteral("Rewind after the end"));
-    logFailure(player->pause(), QStringLiteral("Pause after the end"));
+    fireAndLog(player->seek(0), lcAudio, QStringLiteral("Rewind after the end"));
+    fireAndLog(player->pause(), lcAudio, QStringLiteral("Pause after the end"));
 }
 
 void AudioProvider::announce() {

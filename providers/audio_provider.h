@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -34,9 +35,10 @@ public:
 
     RecordingState state() const { return m_state; }
     bool isPlaying() const { return m_isPlaying; }
-    // Microseconds.
+    // Position and duration are published as the player reports them, in whole microseconds
+    // (std::chrono::microseconds::rep), which is also what QML reads. The duration is zero while
+    // the player has not reported a length.
     qint64 position() const { return m_position; }
-    // Microseconds; zero while the player has not reported a length.
     qint64 duration() const { return m_duration; }
 
     QCoro::Task<bool> hasPermission();
@@ -48,15 +50,9 @@ public:
     QCoro::Task<> playFile(const QString &path);
     QCoro::Task<> pause();
     QCoro::Task<> stop();
-    QCoro::Task<> seek(qint64 positionUs);
+    QCoro::Task<> seek(std::chrono::microseconds position);
     // Releases the recorder and the player; nothing is announced afterwards.
     void dispose();
-
-    // For views that start playback without waiting: failures go to the log.
-    Q_INVOKABLE void requestPlayFile(const QString &path);
-    Q_INVOKABLE void requestPause();
-    Q_INVOKABLE void requestStop();
-    Q_INVOKABLE void requestSeek(qint64 positionUs);
 
 signals:
     void changed();

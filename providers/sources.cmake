@@ -2,6 +2,5 @@ list(APPEND APP_SOURCES
     providers/settings_provider.cpp providers/settings_provider.h
     providers/audio_log.cpp providers/audio_log.h
     providers/audio_provider.cpp providers/audio_provider.h
-    providers/recording_file_path.cpp providers/recording_file_path.h
     providers/recording_state.h
 )

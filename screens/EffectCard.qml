@@ -43,7 +43,7 @@ T.AbstractButton {
 
     background: Rectangle {
         objectName: "effectCardShape"
-        radius: 14
+        radius: Theme.tileRadius
         color: root.selected ? Qt.alpha(root.color, 0.15) : Theme.cardFill
         border.width: root.selected ? 2 : 0
         border.color: root.color

@@ -5,7 +5,7 @@ import Orvalin
 Item {
     id: root
 
-    required property string icon
+    required property string iconName
     required property string title
     required property string subtitle
     required property color color
@@ -13,7 +13,7 @@ Item {
     // The focusable card itself, for giving the focus back to it.
     readonly property alias button: card
 
-    signal tap()
+    signal clicked()
 
     implicitWidth: card.implicitWidth
     implicitHeight: card.implicitHeight
@@ -22,7 +22,7 @@ Item {
         id: card
 
         anchors.fill: parent
-        onClicked: root.tap()
+        onClicked: root.clicked()
         Accessible.name: root.title
 
         contentItem: Item {
@@ -35,12 +35,12 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 52
                 height: 52
-                radius: 14
+                radius: Theme.tileRadius
                 color: Qt.alpha(root.color, 0.1)
 
                 Icon {
                     anchors.centerIn: parent
-                    name: root.icon
+                    name: root.iconName
                     size: 28
                     color: root.color
                 }

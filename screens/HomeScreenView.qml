@@ -7,17 +7,17 @@ import Orvalin
 Rectangle {
     id: root
 
-    readonly property HomeScreen screen: HomeScreen {
-        objectName: "homeScreen"
-    }
-
     // The control that opened the screen above, to take the focus back on return.
     property Item opener
     property bool openedByKeyboard: false
 
     color: Theme.windowBackground
 
-    function open(path: string, control: Item) {
+    HomeScreen {
+        id: screen
+    }
+
+    function open(path: string, control: T.Control) {
         opener = control;
         openedByKeyboard = control.visualFocus;
         AppRouter.push(path);
@@ -66,10 +66,10 @@ Rectangle {
             StatusBanner {
                 objectName: "statusBanner"
                 width: parent.width
-                sttOnline: root.screen.sttOnline
-                ttsOnline: root.screen.ttsOnline
-                checking: root.screen.checking
-                onRefresh: root.screen.checkServices()
+                sttOnline: screen.sttOnline
+                ttsOnline: screen.ttsOnline
+                checking: screen.checking
+                onRefreshClicked: screen.checkServices()
             }
 
             StyledText {
@@ -86,33 +86,33 @@ Rectangle {
 
                 objectName: "sttCard"
                 width: parent.width
-                icon: "mic"
+                iconName: "mic"
                 title: "Speech to Text"
                 subtitle: "Record or upload audio and transcribe it to text using AI-powered Whisper."
                 color: Theme.colors.primary
-                onTap: root.open("/stt", sttCard.button)
+                onClicked: root.open("/stt", sttCard.button)
             }
             FeatureCard {
                 id: ttsCard
 
                 objectName: "ttsCard"
                 width: parent.width
-                icon: "volume_up"
+                iconName: "volume_up"
                 title: "Text to Speech"
                 subtitle: "Convert any text into natural-sounding speech with multiple voices."
                 color: Theme.colors.secondary
-                onTap: root.open("/tts", ttsCard.button)
+                onClicked: root.open("/tts", ttsCard.button)
             }
             FeatureCard {
                 id: voiceMorphCard
 
                 objectName: "voiceMorphCard"
                 width: parent.width
-                icon: "graphic_eq"
+                iconName: "graphic_eq"
                 title: "Voice Morph"
                 subtitle: "Apply real-time effects to your voice — robot, echo, deep, and more."
                 color: Theme.colors.tertiary
-                onTap: root.open("/voice-morph", voiceMorphCard.button)
+                onClicked: root.open("/voice-morph", voiceMorphCard.button)
             }
         }
     }

@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
-import QtQuick.Layouts
 import Orvalin
 
 ScreenScaffold {
@@ -17,167 +18,107 @@ ScreenScaffold {
         width: parent.width
         spacing: 24
 
-        Column {
+        SettingsSection {
             width: parent.width
+            title: "Appearance"
 
-            SectionTitle {
-                title: "Appearance"
-            }
-            Card {
-                width: parent.width
+            Repeater {
+                model: [
+                    { label: "System", mode: SettingsProvider.System },
+                    { label: "Light", mode: SettingsProvider.Light },
+                    { label: "Dark", mode: SettingsProvider.Dark }
+                ]
 
-                Column {
+                RadioOption {
+                    required property var modelData
+
+                    objectName: "theme" + modelData.label
                     width: parent.width
-
-                    Repeater {
-                        model: [
-                            { label: "System", mode: SettingsProvider.System },
-                            { label: "Light", mode: SettingsProvider.Light },
-                            { label: "Dark", mode: SettingsProvider.Dark }
-                        ]
-
-                        RadioOption {
-                            required property var modelData
-
-                            objectName: "theme" + modelData.label
-                            width: parent.width
-                            text: modelData.label
-                            checked: screen.settings.themeMode === modelData.mode
-                            onClicked: {
-                                // The store decides what is shown: the option follows its value,
-                                // which changes at once (only the announcement waits for the write).
-                                screen.chooseThemeMode(modelData.mode);
-                                checked = Qt.binding(() => screen.settings.themeMode === modelData.mode);
-                            }
-                        }
+                    text: modelData.label
+                    checked: screen.settings.themeMode === modelData.mode
+                    onClicked: {
+                        // The store decides what is shown: the option follows its value,
+                        // which changes at once (only the announcement waits for the write).
+                        screen.chooseThemeMode(modelData.mode);
+                        checked = Qt.binding(() => screen.settings.themeMode === modelData.mode);
                     }
                 }
             }
         }
 
-        Column {
+        SettingsSection {
             width: parent.width
+            title: "Speech to Text"
+            rowSpacing: 16
 
-            SectionTitle {
-                title: "Speech to Text"
-            }
-            Card {
+            ServiceUrlField {
+                objectName: "sttUrlField"
                 width: parent.width
-
-                Column {
-                    width: parent.width
-                    spacing: 16
-
-                    TextField {
-                        objectName: "sttUrlField"
-                        width: parent.width
-                        label: "STT Server URL"
-                        hint: screen.settings.defaultSttUrl
-                        inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
-                        // Taken once: later store changes never overwrite what the user types.
-                        Component.onCompleted: text = screen.settings.sttUrl
-                        onTextEdited: screen.settings.setSttUrl(text)
-                    }
-                    Dropdown {
-                        objectName: "languageDropdown"
-                        width: parent.width
-                        label: "Language"
-                        model: screen.languageLabels
-                        currentIndex: screen.languageIndex
-                        displayText: screen.languageText
-                        onActivated: index => screen.chooseLanguage(index)
-                    }
-                }
+                label: "STT Server URL"
+                hint: screen.settings.defaultSttUrl
+                storedUrl: screen.settings.sttUrl
+                onTextEdited: screen.chooseSttUrl(text)
+            }
+            Dropdown {
+                objectName: "languageDropdown"
+                width: parent.width
+                label: "Language"
+                model: screen.languageLabels
+                currentIndex: screen.languageIndex
+                displayText: screen.languageText
+                onActivated: index => screen.chooseLanguage(index)
             }
         }
 
-        Column {
+        SettingsSection {
             width: parent.width
+            title: "Text to Speech"
+            rowSpacing: 16
 
-            SectionTitle {
-                title: "Text to Speech"
-            }
-            Card {
+            ServiceUrlField {
+                objectName: "ttsUrlField"
                 width: parent.width
-
-                Column {
-                    width: parent.width
-                    spacing: 16
-
-                    TextField {
-                        objectName: "ttsUrlField"
-                        width: parent.width
-                        label: "TTS Server URL"
-                        hint: screen.settings.defaultTtsUrl
-                        inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
-                        Component.onCompleted: text = screen.settings.ttsUrl
-                        onTextEdited: screen.settings.setTtsUrl(text)
-                    }
-                    RowLayout {
-                        width: parent.width
-                        spacing: 12
-
-                        StyledText {
-                            text: "Default Speed"
-                            typeStyle: Theme.text.bodyLarge
-                            color: Theme.colors.onSurface
-                        }
-                        Slider {
-                            objectName: "defaultSpeedSlider"
-                            Layout.fillWidth: true
-                            from: 0.5
-                            to: 2.0
-                            stepSize: 0.25
-                            label: "Default Speed"
-                            current: screen.settings.ttsSpeed
-                            valueText: screen.speedText
-                            onStopChosen: value => screen.settings.setTtsSpeed(value)
-                        }
-                        SpeedValueText {
-                            objectName: "defaultSpeedText"
-                            text: screen.speedText
-                        }
-                    }
-                }
+                label: "TTS Server URL"
+                hint: screen.settings.defaultTtsUrl
+                storedUrl: screen.settings.ttsUrl
+                onTextEdited: screen.chooseTtsUrl(text)
+            }
+            SpeedRow {
+                objectName: "defaultSpeed"
+                width: parent.width
+                label: "Default Speed"
+                speed: screen.settings.ttsSpeed
+                speedText: screen.speedText
+                onSpeedChosen: speed => screen.chooseSpeed(speed)
             }
         }
 
-        Column {
+        SettingsSection {
             width: parent.width
+            title: "About"
 
-            SectionTitle {
-                title: "About"
-            }
-            Card {
+            AboutRow {
                 width: parent.width
-
-                Column {
-                    width: parent.width
-
-                    AboutRow {
-                        width: parent.width
-                        iconName: "info_outline"
-                        title: "Orvalin"
-                        subtitle: screen.versionText
-                    }
-                    AboutRow {
-                        objectName: "websiteRow"
-                        width: parent.width
-                        iconName: "language"
-                        title: "Website"
-                        subtitle: screen.websiteDomain
-                        clickable: true
-                        onClicked: screen.openWebsite()
-                    }
-                    AboutRow {
-                        objectName: "privacyRow"
-                        width: parent.width
-                        iconName: "privacy_tip_outlined"
-                        title: "Privacy Policy"
-                        clickable: true
-                        onClicked: screen.openPrivacyPolicy()
-                    }
-                }
+                iconName: "info_outline"
+                title: "Orvalin"
+                subtitle: screen.versionText
+            }
+            AboutRow {
+                objectName: "websiteRow"
+                width: parent.width
+                iconName: "language"
+                title: "Website"
+                subtitle: screen.websiteDomain
+                clickable: true
+                onClicked: screen.openWebsite()
+            }
+            AboutRow {
+                objectName: "privacyRow"
+                width: parent.width
+                iconName: "privacy_tip_outlined"
+                title: "Privacy Policy"
+                clickable: true
+                onClicked: screen.openPrivacyPolicy()
             }
         }
 

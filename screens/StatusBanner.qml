@@ -10,7 +10,7 @@ Card {
     required property bool ttsOnline
     required property bool checking
 
-    signal refresh()
+    signal refreshClicked()
 
     readonly property bool allOnline: sttOnline && ttsOnline
 
@@ -75,7 +75,7 @@ Card {
             iconName: "refresh"
             iconSize: 20
             tooltip: "Refresh"
-            onClicked: root.refresh()
+            onClicked: root.refreshClicked()
         }
     }
 }

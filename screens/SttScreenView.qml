@@ -2,15 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import Orvalin
 
-ScreenScaffold {
+AudioInputScaffold {
     id: root
 
     title: "Speech to Text"
-    canGoBack: !screen.isChoosingFile
-    acceptsDrops: !screen.isTranscribing && !screen.isChoosingFile
-    onFilesDropped: urls => screen.dropFiles(urls)
-
-    onLeaving: screen.close()
+    controller: screen
 
     SttScreen {
         id: screen
@@ -28,12 +24,13 @@ ScreenScaffold {
             width: parent.width
             spacing: 16
 
-            Icon {
+            RecordingIcon {
                 objectName: "recordIcon"
                 anchors.horizontalCenter: parent.horizontalCenter
-                name: screen.isRecording ? "mic" : "mic_none"
+                recording: screen.isRecording
+                idleName: "mic_none"
+                idleColor: Theme.colors.primary
                 size: 64
-                color: screen.isRecording ? Theme.palette.red : Theme.colors.primary
             }
             StyledText {
                 objectName: "recordPrompt"
@@ -44,11 +41,11 @@ ScreenScaffold {
                 typeStyle: Theme.text.bodyLarge
                 color: Theme.colors.onSurfaceVariant
             }
-            FilledButton {
-                objectName: "recordButton"
+            RecordButton {
                 anchors.horizontalCenter: parent.horizontalCenter
-                iconName: screen.isRecording ? "stop" : "mic"
-                text: screen.isRecording ? "Stop & Transcribe" : "Start Recording"
+                recording: screen.isRecording
+                recordText: "Start Recording"
+                stopText: "Stop & Transcribe"
                 enabled: !screen.isTranscribing
                 onClicked: screen.requestRecordAndTranscribe()
             }
@@ -92,16 +89,10 @@ ScreenScaffold {
                 enabled: !screen.isTranscribing
                 onClicked: screen.requestPickFile()
             }
-            StyledText {
+            FileNameText {
                 objectName: "selectedFileName"
                 width: parent.width
-                visible: screen.selectedFile !== ""
-                horizontalAlignment: Text.AlignHCenter
                 text: screen.selectedFileName
-                typeStyle: Theme.text.bodySmall
-                color: Theme.colors.onSurfaceVariant
-                elide: Text.ElideRight
-                maximumLineCount: 1
             }
             FilledButton {
                 objectName: "transcribeButton"

@@ -56,33 +56,16 @@ ScreenScaffold {
                 width: parent.width
                 label: "Voice"
                 model: screen.voiceItems
-                currentIndex: screen.voiceItems.indexOf(screen.selectedVoice)
+                currentIndex: screen.selectedVoiceIndex
                 onActivated: index => screen.selectVoice(screen.voiceItems[index] ?? "")
             }
-            RowLayout {
+            SpeedRow {
+                objectName: "speed"
                 width: parent.width
-                spacing: 12
-
-                StyledText {
-                    text: "Speed"
-                    typeStyle: Theme.text.bodyLarge
-                    color: Theme.colors.onSurface
-                }
-                Slider {
-                    objectName: "speedSlider"
-                    Layout.fillWidth: true
-                    from: 0.5
-                    to: 2.0
-                    stepSize: 0.25
-                    label: "Speed"
-                    current: screen.settings ? screen.settings.ttsSpeed : 1.0
-                    valueText: screen.speedText
-                    onStopChosen: value => screen.chooseSpeed(value)
-                }
-                SpeedValueText {
-                    objectName: "speedLabel"
-                    text: screen.speedText
-                }
+                label: "Speed"
+                speed: screen.settings ? screen.settings.ttsSpeed : 1.0
+                speedText: screen.speedText
+                onSpeedChosen: speed => screen.chooseSpeed(speed)
             }
         }
     }
@@ -121,7 +104,7 @@ ScreenScaffold {
                 StyledText {
                     text: "Audio Ready"
                     typeStyle: Theme.text.titleMedium
-                    weight: 600
+                    weight: Font.DemiBold
                     color: Theme.colors.onSurface
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -162,23 +145,11 @@ ScreenScaffold {
                 }
             }
 
-            Row {
+            PlaybackButtons {
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 16
-
-                IconButton {
-                    objectName: "playPauseButton"
-                    filled: true
-                    iconName: screen.isPlaying ? "pause" : "play_arrow"
-                    tooltip: screen.isPlaying ? "Pause" : "Play"
-                    onClicked: screen.togglePlayback()
-                }
-                IconButton {
-                    objectName: "stopButton"
-                    iconName: "stop"
-                    tooltip: "Stop"
-                    onClicked: screen.stopPlayback()
-                }
+                playing: screen.isPlaying
+                onPlayPauseClicked: screen.togglePlayback()
+                onStopClicked: screen.stopPlayback()
             }
         }
     }

@@ -1,15 +1,13 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orvalin
 
-ScreenScaffold {
+AudioInputScaffold {
     id: root
 
     title: "Voice Morph"
-    canGoBack: !screen.isChoosingFile
-    acceptsDrops: !screen.isProcessing && !screen.isChoosingFile
-    onFilesDropped: urls => screen.dropFiles(urls)
-
-    onLeaving: screen.close()
+    controller: screen
 
     VoiceMorphScreen {
         id: screen
@@ -26,21 +24,22 @@ ScreenScaffold {
             width: parent.width
             spacing: 16
 
-            Icon {
+            RecordingIcon {
                 objectName: "inputIcon"
                 anchors.horizontalCenter: parent.horizontalCenter
-                name: screen.isRecording ? "mic" : "graphic_eq"
+                recording: screen.isRecording
+                idleName: "graphic_eq"
+                idleColor: Theme.colors.tertiary
                 size: 48
-                color: screen.isRecording ? Theme.palette.red : Theme.colors.tertiary
             }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 12
 
-                FilledButton {
-                    objectName: "recordButton"
-                    iconName: screen.isRecording ? "stop" : "mic"
-                    text: screen.isRecording ? "Stop" : "Record"
+                RecordButton {
+                    recording: screen.isRecording
+                    recordText: "Record"
+                    stopText: "Stop"
                     enabled: !screen.isProcessing
                     onClicked: screen.requestRecordAndMorph()
                 }
@@ -52,16 +51,10 @@ ScreenScaffold {
                     onClicked: screen.requestPickFile()
                 }
             }
-            StyledText {
+            FileNameText {
                 objectName: "inputFileName"
                 width: parent.width
-                visible: screen.inputPath !== ""
-                horizontalAlignment: Text.AlignHCenter
                 text: screen.inputFileName
-                typeStyle: Theme.text.bodySmall
-                color: Theme.colors.onSurfaceVariant
-                elide: Text.ElideRight
-                maximumLineCount: 1
             }
         }
     }
@@ -130,23 +123,11 @@ ScreenScaffold {
                 typeStyle: Theme.text.titleMedium
                 weight: Font.DemiBold
             }
-            Row {
+            PlaybackButtons {
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 16
-
-                IconButton {
-                    objectName: "playPauseButton"
-                    filled: true
-                    iconName: screen.isPlaying ? "pause" : "play_arrow"
-                    tooltip: screen.isPlaying ? "Pause" : "Play"
-                    onClicked: screen.togglePlayback()
-                }
-                IconButton {
-                    objectName: "stopButton"
-                    iconName: "stop"
-                    tooltip: "Stop"
-                    onClicked: screen.stopPlayback()
-                }
+                playing: screen.isPlaying
+                onPlayPauseClicked: screen.togglePlayback()
+                onStopClicked: screen.stopPlayback()
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "home_screen.h"
 
 #include "api_service.h"
+#include "fire_and_log.h"
 #include "screen_log.h"
 
 HomeScreen::HomeScreen(QObject *parent)
@@ -9,24 +10,20 @@ HomeScreen::HomeScreen(QObject *parent)
 }
 
 void HomeScreen::checkServices() {
-    runCheck(this);
+    fireAndLog(runCheck(this), lcScreens, QStringLiteral("Service check"));
 }
 
 // Both probes are started before either is awaited, so they run at the same time. The screen
 // may be closed while they run; its results are then dropped.
 QCoro::Task<> HomeScreen::runCheck(QPointer<HomeScreen> screen) {
-    try {
-        QCoro::Task<bool> stt = ApiService::checkSttHealth();
-        QCoro::Task<bool> tts = ApiService::checkTtsHealth();
-        const bool sttOnline = co_await std::move(stt);
-        const bool ttsOnline = co_await std::move(tts);
-        if (!screen)
-            co_return;
-        screen->m_sttOnline = sttOnline;
-        screen->m_ttsOnline = ttsOnline;
-        screen->m_checking = false;
-        emit screen->changed();
-    } catch (const std::exception &e) {
-        qCWarning(lcScreens) << "Service check failed:" << e.what();
-    }
+    QCoro::Task<bool> stt = ApiService::checkSttHealth();
+    QCoro::Task<bool> tts = ApiService::checkTtsHealth();
+    const bool sttOnline = co_await std::move(stt);
+    const bool ttsOnline = co_await std::move(tts);
+    if (!screen)
+        co_return;
+    screen->m_sttOnline = sttOnline;
+    screen->m_ttsOnline = ttsOnline;
+    screen->m_checking = false;
+    emit screen->changed();
 }

@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "errors.h"
+#include "fire_and_log.h"
 #include "observed_state.h"
 #include "plugin_registry.h"
 #include "screen_log.h"
@@ -90,6 +91,21 @@ void SettingsScreen::chooseThemeMode(SettingsProvider::ThemeMode mode) {
         m_settings->setThemeMode(mode);
 }
 
+void SettingsScreen::chooseSttUrl(const QString &url) {
+    if (m_settings)
+        m_settings->setSttUrl(url);
+}
+
+void SettingsScreen::chooseTtsUrl(const QString &url) {
+    if (m_settings)
+        m_settings->setTtsUrl(url);
+}
+
+void SettingsScreen::chooseSpeed(double speed) {
+    if (m_settings)
+        m_settings->setTtsSpeed(speed);
+}
+
 void SettingsScreen::chooseLanguage(int index) {
     if (m_settings && index >= 0 && index < languageCodes().size())
         m_settings->setLanguage(languageCodes().at(index));
@@ -103,13 +119,13 @@ void SettingsScreen::openPrivacyPolicy() {
     openLink(privacyPolicyUrl());
 }
 
-QCoro::Task<> SettingsScreen::openLink(QUrl url) {
+void SettingsScreen::openLink(const QUrl &url) {
     // Nobody waits for a link: whatever goes wrong is only logged.
-    try {
-        const auto opener = PluginRegistry::instance().create<UrlOpener>();
-        if (!co_await opener->openUrl(url))
-            qCWarning(lcScreens) << "No application opened" << url.toString();
-    } catch (const std::exception &error) {
-        qCWarning(lcScreens) << "Opening" << url.toString() << "failed:" << errorText(error);
-    }
+    fireAndLog(openInBrowser(url), lcScreens, QStringLiteral("Opening ") + url.toString());
+}
+
+QCoro::Task<> SettingsScreen::openInBrowser(QUrl url) {
+    const auto opener = PluginRegistry::instance().create<UrlOpener>();
+    if (!co_await opener->openUrl(url))
+        throw PlatformError(QStringLiteral("no application opened it"));
 }

@@ -43,6 +43,9 @@ public:
     static QUrl privacyPolicyUrl(QUrl website);
 
     Q_INVOKABLE void chooseThemeMode(SettingsProvider::ThemeMode mode);
+    Q_INVOKABLE void chooseSttUrl(const QString &url);
+    Q_INVOKABLE void chooseTtsUrl(const QString &url);
+    Q_INVOKABLE void chooseSpeed(double speed);
     Q_INVOKABLE void chooseLanguage(int index);
     Q_INVOKABLE void openWebsite();
     Q_INVOKABLE void openPrivacyPolicy();
@@ -51,7 +54,8 @@ signals:
     void changed();
 
 private:
-    static QCoro::Task<> openLink(QUrl url);
+    static void openLink(const QUrl &url);
+    static QCoro::Task<> openInBrowser(QUrl url);
 
     QPointer<SettingsProvider> m_settings;
 };

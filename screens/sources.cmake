@@ -1,12 +1,10 @@
 list(APPEND APP_SOURCES
-    screens/audio_file_choice.cpp screens/audio_file_choice.h
-    screens/audio_file_drop.cpp screens/audio_file_drop.h
-    screens/file_name.cpp screens/file_name.h
+    screens/audio_input_screen.cpp screens/audio_input_screen.h
     screens/home_screen.cpp screens/home_screen.h
     screens/observed_state.h
+    screens/playback_controls.cpp screens/playback_controls.h
     screens/screen_log.cpp screens/screen_log.h
     screens/screen_presence.h
-    screens/microphone_start.cpp screens/microphone_start.h
     screens/settings_screen.cpp screens/settings_screen.h
     screens/speed_text.cpp screens/speed_text.h
     screens/stt_screen.cpp screens/stt_screen.h
@@ -16,14 +14,21 @@ list(APPEND APP_SOURCES
 )
 list(APPEND APP_QML_FILES
     screens/AboutRow.qml
+    screens/AudioInputScaffold.qml
     screens/EffectCard.qml
     screens/FeatureCard.qml
     screens/FileDropArea.qml
+    screens/FileNameText.qml
     screens/HomeScreenView.qml
+    screens/PlaybackButtons.qml
+    screens/RecordButton.qml
+    screens/RecordingIcon.qml
     screens/ScreenScaffold.qml
     screens/SelectableText.qml
+    screens/ServiceUrlField.qml
     screens/SettingsScreenView.qml
-    screens/SpeedValueText.qml
+    screens/SettingsSection.qml
+    screens/SpeedRow.qml
     screens/StatusBanner.qml
     screens/SttScreenView.qml
     screens/TtsScreenView.qml

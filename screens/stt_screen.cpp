@@ -1,20 +1,17 @@
 #include "stt_screen.h"
 
 #include "api_service.h"
-#include "audio_file_choice.h"
-#include "audio_file_drop.h"
 #include "errors.h"
-#include "file_name.h"
-#include "microphone_start.h"
-#include "observed_state.h"
+#include "fire_and_log.h"
 #include "screen_log.h"
 #include "screen_presence.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 SttScreen::SttScreen(QObject *parent)
-    : QObject(parent) {
+    : AudioInputScreen(parent) {
 }
 
 void SttScreen::setSettings(SettingsProvider *settings) {
@@ -25,59 +22,23 @@ void SttScreen::setSettings(SettingsProvider *settings) {
     emit dependenciesChanged();
 }
 
-void SttScreen::setAudio(AudioProvider *audio) {
-    if (!observeState(m_audio, audio, this, &SttScreen::changed))
-        return;
-    emit dependenciesChanged();
-    emit changed();
-}
-
 QString SttScreen::selectedFileName() const {
-    return m_selectedFile ? fileName(*m_selectedFile) : QString();
+    return m_selectedFile ? QFileInfo(*m_selectedFile).fileName() : QString();
 }
 
-bool SttScreen::isRecording() const {
-    return m_audio && m_audio->state() == RecordingState::recording;
+void SttScreen::takeInput(const QString &path) {
+    m_selectedFile = path;
+    emit changed();
 }
 
 QCoro::Task<> SttScreen::recordAndTranscribe() {
-    if (!m_audio)
-        co_return;
-    QPointer<SttScreen> self(this);
-    QPointer<AudioProvider> audio = m_audio;
-    if (audio->state() != RecordingState::recording) {
-        const std::optional<QString> notStarted = co_await startRecordingIfAllowed(audio);
-        if (notStarted && stillShown(self))
-            emit transientMessage(*notStarted);
-        co_return;
-    }
-
-    std::optional<QString> path;
-    try {
-        path = co_await audio->stopRecording();
-    } catch (const std::exception &error) {
-        qCWarning(lcScreens) << "Stopping the recording failed:" << errorText(error);
-        co_return;
-    }
-    if (stillShown(self) && path)
-        co_await transcribeFile(*path);
-}
-
-QCoro::Task<> SttScreen::pickFile() {
-    QPointer<SttScreen> self(this);
-    m_isChoosingFile = true;
-    emit changed();
-    const std::optional<QString> path = co_await chooseAudioFile();
-    if (!stillShown(self))
-        co_return;
-    m_isChoosingFile = false;
-    if (path)
-        m_selectedFile = path;
-    emit changed();
+    const std::optional<QString> recording = co_await recordOrStop();
+    if (recording)
+        co_await transcribeFile(*recording);
 }
 
 QCoro::Task<> SttScreen::transcribeFile(QString path) {
-    if (!m_settings)
+    if (m_isTranscribing || !m_settings)
         co_return;
     const QString language = m_settings->language();
     m_isTranscribing = true;
@@ -100,30 +61,12 @@ QCoro::Task<> SttScreen::transcribeFile(QString path) {
 }
 
 void SttScreen::requestRecordAndTranscribe() {
-    if (!m_isTranscribing)
-        recordAndTranscribe();
-}
-
-void SttScreen::requestPickFile() {
-    if (!m_isTranscribing && !m_isChoosingFile)
-        pickFile();
-}
-
-void SttScreen::dropFiles(const QList<QUrl> &urls) {
-    if (m_isTranscribing || m_isChoosingFile)
-        return;
-    const AudioFileDrop drop = audioFileDrop(urls);
-    if (!drop.path) {
-        emit transientMessage(drop.refusal);
-        return;
-    }
-    m_selectedFile = drop.path;
-    emit changed();
+    fireAndLog(recordAndTranscribe(), lcScreens, QStringLiteral("Recording"));
 }
 
 void SttScreen::requestTranscribeSelectedFile() {
-    if (m_selectedFile && !m_isTranscribing)
-        transcribeFile(*m_selectedFile);
+    if (m_selectedFile)
+        fireAndLog(transcribeFile(*m_selectedFile), lcScreens, QStringLiteral("Transcribing"));
 }
 
 void SttScreen::copyTranscription() const {

@@ -3,12 +3,17 @@
 #include "api_service.h"
 #include "audio_provider.h"
 #include "errors.h"
+#include "fire_and_log.h"
 #include "observed_state.h"
+#include "playback_controls.h"
+#include "screen_log.h"
 #include "screen_presence.h"
 #include "settings_provider.h"
 #include "speed_text.h"
 
 #include <algorithm>
+
+using namespace std::chrono;
 
 TtsScreen::TtsScreen(QObject *parent)
     : QObject(parent) {
@@ -40,24 +45,32 @@ bool TtsScreen::isPlaying() const {
     return m_audio && m_audio->isPlaying();
 }
 
-qint64 TtsScreen::durationMs() const {
-    return m_audio ? m_audio->duration() / 1000 : 0;
+std::chrono::microseconds TtsScreen::duration() const {
+    return std::chrono::microseconds(m_audio ? m_audio->duration() : 0);
 }
 
-qint64 TtsScreen::positionMs() const {
-    return m_audio ? std::clamp(m_audio->position() / 1000, qint64(0), durationMs()) : 0;
+std::chrono::microseconds TtsScreen::position() const {
+    return std::chrono::microseconds(m_audio ? m_audio->position() : 0);
+}
+
+double TtsScreen::durationMs() const {
+    return double(duration_cast<milliseconds>(duration()).count());
+}
+
+double TtsScreen::positionMs() const {
+    return std::clamp(double(duration_cast<milliseconds>(position()).count()), 0.0, durationMs());
 }
 
 QString TtsScreen::positionText() const {
-    return formatDuration(m_audio ? m_audio->position() : 0);
+    return formatDuration(position());
 }
 
 QString TtsScreen::durationText() const {
-    return formatDuration(m_audio ? m_audio->duration() : 0);
+    return formatDuration(duration());
 }
 
 void TtsScreen::componentComplete() {
-    loadVoices();
+    fireAndLog(loadVoices(), lcScreens, QStringLiteral("Loading the voices"));
 }
 
 QCoro::Task<> TtsScreen::loadVoices() {
@@ -74,7 +87,7 @@ QCoro::Task<> TtsScreen::loadVoices() {
 
 QCoro::Task<> TtsScreen::synthesize(QString text) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || !m_settings)
+    if (trimmed.isEmpty() || m_isGenerating || !m_settings)
         co_return;
     const double speed = m_settings->ttsSpeed();
     m_isGenerating = true;
@@ -97,7 +110,7 @@ QCoro::Task<> TtsScreen::synthesize(QString text) {
 }
 
 void TtsScreen::requestSynthesis(const QString &text) {
-    synthesize(text);
+    fireAndLog(synthesize(text), lcScreens, QStringLiteral("Synthesis"));
 }
 
 void TtsScreen::selectVoice(const QString &voice) {
@@ -113,26 +126,19 @@ void TtsScreen::chooseSpeed(double speed) {
 }
 
 void TtsScreen::togglePlayback() {
-    if (!m_audio)
-        return;
-    if (m_audio->isPlaying())
-        m_audio->requestPause();
-    else if (!m_audioPath.isEmpty())
-        m_audio->requestPlayFile(m_audioPath);
+    ::togglePlayback(m_audio, m_audioPath);
 }
 
 void TtsScreen::stopPlayback() {
-    if (m_audio)
-        m_audio->requestStop();
+    ::stopPlayback(m_audio);
 }
 
-void TtsScreen::seekTo(double milliseconds) {
-    if (m_audio)
-        m_audio->requestSeek(static_cast<qint64>(milliseconds) * 1000);
+void TtsScreen::seekTo(double positionMs) {
+    seekPlayback(m_audio, milliseconds(static_cast<qint64>(positionMs)));
 }
 
-QString TtsScreen::formatDuration(qint64 microseconds) {
-    const qint64 totalSeconds = std::max<qint64>(microseconds, 0) / 1'000'000;
+QString TtsScreen::formatDuration(std::chrono::microseconds span) {
+    const qint64 totalSeconds = duration_cast<seconds>(std::max(span, 0us)).count();
     const auto twoDigits = [](qint64 value) {
         return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
     };

@@ -9,6 +9,7 @@
 #include <QQmlParserStatus>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 
 // The text-to-speech screen: typed text becomes a WAV file from the speech service, played
 // through the shared audio controller. The speed is the settings store's; the voice choice is
@@ -22,13 +23,13 @@ class TtsScreen : public QObject, public QQmlParserStatus {
     Q_PROPERTY(AudioProvider *audio READ audio WRITE setAudio NOTIFY dependenciesChanged)
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY changed)
     Q_PROPERTY(QString audioPath READ audioPath NOTIFY changed)
-    Q_PROPERTY(QStringList voices READ voices NOTIFY changed)
     Q_PROPERTY(QString selectedVoice READ selectedVoice NOTIFY changed)
     Q_PROPERTY(QStringList voiceItems READ voiceItems NOTIFY changed)
+    Q_PROPERTY(int selectedVoiceIndex READ selectedVoiceIndex NOTIFY changed)
     Q_PROPERTY(QString speedText READ speedText NOTIFY changed)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
-    Q_PROPERTY(qint64 durationMs READ durationMs NOTIFY changed)
-    Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY changed)
+    Q_PROPERTY(double durationMs READ durationMs NOTIFY changed)
+    Q_PROPERTY(double positionMs READ positionMs NOTIFY changed)
     Q_PROPERTY(QString positionText READ positionText NOTIFY changed)
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
 
@@ -42,17 +43,17 @@ public:
 
     bool isGenerating() const { return m_isGenerating; }
     QString audioPath() const { return m_audioPath; }
-    QStringList voices() const { return m_voices; }
     QString selectedVoice() const { return m_selectedVoice; }
     // What the voice drop-down offers: the service's voices, or the current choice alone when
     // the service offers none, so that the field never shows an empty choice.
     QStringList voiceItems() const;
+    int selectedVoiceIndex() const { return int(voiceItems().indexOf(m_selectedVoice)); }
     QString speedText() const;
 
     bool isPlaying() const;
     // The seek bar's range and value in whole milliseconds; the value stays within the range.
-    qint64 durationMs() const;
-    qint64 positionMs() const;
+    double durationMs() const;
+    double positionMs() const;
     QString positionText() const;
     QString durationText() const;
 
@@ -72,10 +73,10 @@ public:
     Q_INVOKABLE void chooseSpeed(double speed);
     Q_INVOKABLE void togglePlayback();
     Q_INVOKABLE void stopPlayback();
-    Q_INVOKABLE void seekTo(double milliseconds);
+    Q_INVOKABLE void seekTo(double positionMs);
 
-    // Minutes and seconds of a microsecond span, "mm:ss"; hours are dropped.
-    Q_INVOKABLE static QString formatDuration(qint64 microseconds);
+    // Minutes and seconds of a span, "mm:ss"; hours are dropped.
+    static QString formatDuration(std::chrono::microseconds span);
 
 signals:
     void changed();
@@ -83,6 +84,9 @@ signals:
     void transientMessage(const QString &text);
 
 private:
+    std::chrono::microseconds duration() const;
+    std::chrono::microseconds position() const;
+
     QPointer<SettingsProvider> m_settings;
     QPointer<AudioProvider> m_audio;
 

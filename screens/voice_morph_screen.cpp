@@ -1,33 +1,24 @@
 #include "voice_morph_screen.h"
 
-#include "audio_file_choice.h"
-#include "audio_file_drop.h"
 #include "errors.h"
-#include "file_name.h"
-#include "microphone_start.h"
-#include "observed_state.h"
+#include "fire_and_log.h"
+#include "playback_controls.h"
 #include "screen_log.h"
 #include "screen_presence.h"
 
 #include <QCoroTimer>
+#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 
 using namespace std::chrono_literals;
 
 VoiceMorphScreen::VoiceMorphScreen(QObject *parent)
-    : QObject(parent) {
-}
-
-void VoiceMorphScreen::setAudio(AudioProvider *audio) {
-    if (!observeState(m_audio, audio, this, &VoiceMorphScreen::changed))
-        return;
-    emit dependenciesChanged();
-    emit changed();
+    : AudioInputScreen(parent) {
 }
 
 QString VoiceMorphScreen::inputFileName() const {
-    return m_inputPath ? fileName(*m_inputPath) : QString();
+    return m_inputPath ? QFileInfo(*m_inputPath).fileName() : QString();
 }
 
 QVariantList VoiceMorphScreen::effectList() const {
@@ -37,12 +28,8 @@ QVariantList VoiceMorphScreen::effectList() const {
     return list;
 }
 
-bool VoiceMorphScreen::isRecording() const {
-    return m_audio && m_audio->state() == RecordingState::recording;
-}
-
 bool VoiceMorphScreen::isPlaying() const {
-    return m_audio && m_audio->isPlaying();
+    return audio() && audio()->isPlaying();
 }
 
 void VoiceMorphScreen::takeInput(const QString &path) {
@@ -52,38 +39,9 @@ void VoiceMorphScreen::takeInput(const QString &path) {
 }
 
 QCoro::Task<> VoiceMorphScreen::recordAndMorph() {
-    if (!m_audio)
-        co_return;
-    QPointer<VoiceMorphScreen> self(this);
-    QPointer<AudioProvider> audio = m_audio;
-    if (audio->state() != RecordingState::recording) {
-        const std::optional<QString> notStarted = co_await startRecordingIfAllowed(audio);
-        if (notStarted && stillShown(self))
-            emit transientMessage(*notStarted);
-        co_return;
-    }
-
-    try {
-        const std::optional<QString> path = co_await audio->stopRecording();
-        if (stillShown(self) && path)
-            takeInput(*path);
-    } catch (const std::exception &error) {
-        qCWarning(lcScreens) << "Stopping the recording failed:" << errorText(error);
-    }
-}
-
-QCoro::Task<> VoiceMorphScreen::pickFile() {
-    QPointer<VoiceMorphScreen> self(this);
-    m_isChoosingFile = true;
-    emit changed();
-    const std::optional<QString> path = co_await chooseAudioFile();
-    if (!stillShown(self))
-        co_return;
-    m_isChoosingFile = false;
-    if (path)
-        takeInput(*path);
-    else
-        emit changed();
+    const std::optional<QString> recording = co_await recordOrStop();
+    if (recording)
+        takeInput(*recording);
 }
 
 QCoro::Task<> VoiceMorphScreen::applyEffect() {
@@ -117,39 +75,17 @@ void VoiceMorphScreen::selectEffect(const QString &id) {
 }
 
 void VoiceMorphScreen::requestRecordAndMorph() {
-    if (!m_isProcessing)
-        recordAndMorph();
-}
-
-void VoiceMorphScreen::requestPickFile() {
-    if (!m_isProcessing && !m_isChoosingFile)
-        pickFile();
-}
-
-void VoiceMorphScreen::dropFiles(const QList<QUrl> &urls) {
-    if (m_isProcessing || m_isChoosingFile)
-        return;
-    const AudioFileDrop drop = audioFileDrop(urls);
-    if (drop.path)
-        takeInput(*drop.path);
-    else
-        emit transientMessage(drop.refusal);
+    fireAndLog(recordAndMorph(), lcScreens, QStringLiteral("Recording"));
 }
 
 void VoiceMorphScreen::requestApplyEffect() {
-    applyEffect();
+    fireAndLog(applyEffect(), lcScreens, QStringLiteral("Applying the effect"));
 }
 
 void VoiceMorphScreen::togglePlayback() {
-    if (!m_audio)
-        return;
-    if (m_audio->isPlaying())
-        m_audio->requestPause();
-    else if (m_outputPath)
-        m_audio->requestPlayFile(*m_outputPath);
+    ::togglePlayback(audio(), outputPathText());
 }
 
 void VoiceMorphScreen::stopPlayback() {
-    if (m_audio)
-        m_audio->requestStop();
+    ::stopPlayback(audio());
 }

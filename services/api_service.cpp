@@ -52,11 +52,6 @@ QString errorBodyText(const HttpAnswer &answer) {
     throw ApiException(u"%1 failed (%2)"_s.arg(service).arg(answer.status), body);
 }
 
-qint64 millisecondStamp() {
-    using namespace std::chrono;
-    return floor<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 QCoro::Task<bool> probeHealth(QString baseUrl) {
     QUrl url;
     try {

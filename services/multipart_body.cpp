@@ -2,6 +2,7 @@
 
 #include "errors.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
@@ -25,10 +26,6 @@ bool needsTextHeaders(const QString &value) {
            || std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() > 0x7f; });
 }
 
-QString lastPathComponent(const QString &path) {
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
 } // namespace
 
 MultipartBody::MultipartBody(const QString &fieldName, const QString &fieldValue,
@@ -49,7 +46,7 @@ MultipartBody::MultipartBody(const QString &fieldName, const QString &fieldValue
     m_head += crlf + fieldValue.toUtf8() + crlf;
     m_head += "--" + boundary + crlf + "content-type: application/octet-stream" + crlf
               + "content-disposition: form-data; name=" + quotedName(partName)
-              + "; filename=" + quotedName(lastPathComponent(filePath)) + crlf + crlf;
+              + "; filename=" + quotedName(QFileInfo(filePath).fileName()) + crlf + crlf;
     m_tail = crlf + "--" + boundary + "--" + crlf;
 
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);

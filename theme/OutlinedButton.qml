@@ -1,51 +1,9 @@
 import QtQuick
-import QtQuick.Templates as T
 import Orvalin
 
 // Material's outlined button: the filled button's shape with a 1-unit outline and primary text.
-T.Button {
-    id: root
-
-    property string iconName
-
-    readonly property color contentColor: enabled ? Theme.colors.primary
-                                                  : Qt.alpha(Theme.colors.onSurface, 0.38)
-
-    leftPadding: Theme.buttonHorizontalPadding
-    rightPadding: Theme.buttonHorizontalPadding
-    topPadding: Theme.buttonVerticalPadding
-    bottomPadding: Theme.buttonVerticalPadding
-    implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
-    implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
-    hoverEnabled: true
-    Accessible.name: text
-    Accessible.onPressAction: if (root.enabled) root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
-
-    contentItem: ButtonContent {
-        text: root.text
-        iconName: root.iconName
-        color: root.contentColor
-    }
-
-    background: Rectangle {
-        implicitWidth: 64
-        implicitHeight: 40
-        radius: Theme.buttonRadius
-        color: "transparent"
-        border.width: 1
-        border.color: root.enabled ? Theme.colors.outline : Qt.alpha(Theme.colors.onSurface, 0.12)
-
-        StateLayer {
-            radius: parent.radius
-            tint: root.contentColor
-            hovered: root.hovered
-            pressed: root.down
-        }
-        FocusRing {
-            shown: root.visualFocus
-            shapeRadius: parent.radius
-        }
-    }
+BaseButton {
+    contentColor: enabled ? Theme.colors.primary : Qt.alpha(Theme.colors.onSurface, 0.38)
+    fillColor: "transparent"
+    outlineColor: enabled ? Theme.colors.outline : Qt.alpha(Theme.colors.onSurface, 0.12)
 }

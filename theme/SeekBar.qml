@@ -3,8 +3,8 @@ import QtQuick.Templates as T
 import Orvalin
 
 // A playback position slider: it follows `incomingValue` except while its handle is held, so the
-// player's position events cannot pull the handle away from the user; `seekRequested` reports
-// where the handle was let go.
+// player's position events cannot pull the handle away from the user; `moved` reports each move
+// of the handle, by the pointer or a key.
 T.Slider {
     id: root
 
@@ -15,8 +15,6 @@ T.Slider {
     // The range as screen readers look it up.
     readonly property real minimumValue: from
     readonly property real maximumValue: to
-
-    signal seekRequested(real value)
 
     hoverEnabled: true
     padding: 10
@@ -40,11 +38,6 @@ T.Slider {
         value: root.incomingValue
         when: !root.pressed
         restoreMode: Binding.RestoreNone
-    }
-
-    onPressedChanged: {
-        if (!pressed)
-            seekRequested(value);
     }
 
     background: SliderLook {

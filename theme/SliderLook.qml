@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import QtQuick.Templates as T
 import Orvalin
 
 // The Material slider's track, stops and handle for a slider `control`, with a value bubble
@@ -6,7 +9,7 @@ import Orvalin
 Item {
     id: root
 
-    required property Item control
+    required property T.Slider control
     property string valueText
     property int stopCount: 0
 
@@ -76,7 +79,7 @@ Item {
         y: handle.y - height - 8
         width: Math.max(28, bubbleText.implicitWidth + 16)
         height: 28
-        radius: 14
+        radius: height / 2
         color: Theme.colors.primary
 
         StyledText {

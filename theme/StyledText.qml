@@ -1,7 +1,7 @@
 import QtQuick
 import Orvalin
 
-// Text in one style of the theme's type scale; its weight may be raised (e.g. to 600 or 700).
+// Text in one style of the theme's type scale; its weight may be raised (e.g. to Font.DemiBold).
 // Always plain text: what it shows often comes from a user, a file or a service.
 Text {
     id: root

@@ -35,6 +35,7 @@ class ActiveTheme : public QObject {
     Q_PROPERTY(int cardRadius MEMBER cardRadius CONSTANT)
     Q_PROPERTY(int cardBorderWidth MEMBER cardBorderWidth CONSTANT)
     Q_PROPERTY(int buttonRadius MEMBER buttonRadius CONSTANT)
+    Q_PROPERTY(int tileRadius MEMBER tileRadius CONSTANT)
     Q_PROPERTY(int buttonHorizontalPadding MEMBER buttonHorizontalPadding CONSTANT)
     Q_PROPERTY(int buttonVerticalPadding MEMBER buttonVerticalPadding CONSTANT)
     Q_PROPERTY(int fieldRadius MEMBER fieldRadius CONSTANT)
@@ -82,6 +83,7 @@ private:
     int cardRadius = AppTheme::cardRadius;
     int cardBorderWidth = AppTheme::cardBorderWidth;
     int buttonRadius = AppTheme::buttonRadius;
+    int tileRadius = AppTheme::tileRadius;
     int buttonHorizontalPadding = AppTheme::buttonHorizontalPadding;
     int buttonVerticalPadding = AppTheme::buttonVerticalPadding;
     int fieldRadius = AppTheme::fieldRadius;

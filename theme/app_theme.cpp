@@ -1,10 +1,11 @@
 #include "app_theme.h"
 
-#include "theme_log.h"
-
 #include <QFontDatabase>
+#include <QLoggingCategory>
 
 using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcTheme, "orvalin.theme")
 
 namespace {
 

@@ -23,6 +23,8 @@ struct AppTheme {
     static constexpr int cardRadius = 16;
     static constexpr int cardBorderWidth = 1;
     static constexpr int buttonRadius = 12;
+    // Small rounded squares: the effect cards and the feature cards' icon tiles.
+    static constexpr int tileRadius = 14;
     static constexpr int buttonHorizontalPadding = 24;
     static constexpr int buttonVerticalPadding = 14;
     static constexpr int fieldRadius = 12;

@@ -15,10 +15,10 @@ list(APPEND APP_SOURCES
     theme/material_palette.h
     theme/ripple.cpp theme/ripple.h
     theme/text_theme.cpp theme/text_theme.h
-    theme/theme_log.cpp theme/theme_log.h
 )
 list(APPEND APP_QML_FILES
     theme/Announcement.qml
+    theme/BaseButton.qml
     theme/ButtonContent.qml
     theme/Card.qml
     theme/CardBackground.qml

@@ -9,6 +9,9 @@
 #include <QFuture>
 #include <QPointer>
 #include <QUrl>
+#include <chrono>
+
+using namespace std::chrono;
 
 namespace {
 ProcessingState processingStateOf(QMediaPlayer::MediaStatus status) {
@@ -30,11 +33,15 @@ ProcessingState processingStateOf(QMediaPlayer::MediaStatus status) {
     return ProcessingState::Idle;
 }
 
+// Qt Multimedia counts milliseconds; the player interface counts microseconds.
+qint64 microsecondsOf(qint64 qtMilliseconds) {
+    return microseconds(milliseconds(qtMilliseconds)).count();
+}
+
 std::optional<qint64> durationOf(const QMediaPlayer &player) {
-    const qint64 milliseconds = player.duration();
-    if (milliseconds <= 0)
+    if (player.duration() <= 0)
         return std::nullopt;
-    return milliseconds * 1000;
+    return microsecondsOf(player.duration());
 }
 } // namespace
 
@@ -54,7 +61,7 @@ QtAudioPlayer::~QtAudioPlayer() {
 }
 
 qint64 QtAudioPlayer::position() const {
-    return m_player.position() * 1000;
+    return microsecondsOf(m_player.position());
 }
 
 std::optional<qint64> QtAudioPlayer::duration() const {
@@ -111,7 +118,7 @@ QCoro::Task<> QtAudioPlayer::stop() {
 
 QCoro::Task<> QtAudioPlayer::seek(qint64 positionUs) {
     throwIfReleased();
-    m_player.setPosition(positionUs / 1000);
+    m_player.setPosition(duration_cast<milliseconds>(microseconds(positionUs)).count());
     publishPosition();
     co_return;
 }

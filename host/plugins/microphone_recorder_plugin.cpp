@@ -10,7 +10,7 @@
 #include <chrono>
 
 namespace {
-// Always 16-bit PCM: WAV is uncompressed, so the bit-rate setting has nothing to choose.
+// Always 16-bit PCM: WAV is uncompressed.
 QAudioFormat recordingFormat(const RecordingSettings &settings) {
     QAudioFormat format;
     format.setSampleRate(settings.sampleRate);
@@ -45,7 +45,7 @@ QCoro::Task<bool> MicrophoneRecorder::hasPermission() {
 }
 
 // QAudioSource hands over the device's samples untouched: no gain control, echo cancellation or
-// noise suppression is applied, as the recording settings ask.
+// noise suppression is applied.
 QCoro::Task<> MicrophoneRecorder::start(const QString &path, const RecordingSettings &settings) {
     if (m_released)
         throw PlatformError(QStringLiteral("The microphone recorder has been released"));

@@ -16,8 +16,8 @@ private slots:
     void audioServicesAreRegisteredInTheirPlaces() {
         const QStringList keys = PluginRegistry::instance().pluginKeys();
         QCOMPARE(keys.value(0), QStringLiteral("AudioSessionPlugin"));
-        QCOMPARE(keys.value(4), QStringLiteral("AudioPlayerPlugin"));
-        QCOMPARE(keys.value(5), QStringLiteral("MicrophoneRecorderPlugin"));
+        QCOMPARE(keys.value(2), QStringLiteral("AudioPlayerPlugin"));
+        QCOMPARE(keys.value(3), QStringLiteral("MicrophoneRecorderPlugin"));
         waitForTask(PluginRegistry::instance().create<AudioSession>()->configureForSpeech());
     }
 

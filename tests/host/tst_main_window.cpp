@@ -25,8 +25,7 @@ private slots:
         QVERIFY2(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(256, 256)),
                  QDebug::toString(iconSizes).toUtf8());
         QCOMPARE(PluginRegistry::instance().pluginKeys(),
-                 (QStringList{u"AudioSessionPlugin"_s, u"SecondaryAudioPlayerPlugin"_s,
-                              u"FileOpenDialogPlugin"_s, u"SecureKeyStoragePlugin"_s,
+                 (QStringList{u"AudioSessionPlugin"_s, u"FileOpenDialogPlugin"_s,
                               u"AudioPlayerPlugin"_s, u"MicrophoneRecorderPlugin"_s,
                               u"PreferenceStorePlugin"_s, u"UrlOpenerPlugin"_s}));
     }

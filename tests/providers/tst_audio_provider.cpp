@@ -1,6 +1,8 @@
+#include "audio_log.h"
 #include "audio_player_plugin.h"
 #include "audio_provider.h"
 #include "documents_directory.h"
+#include "fire_and_log.h"
 #include "microphone_recorder_plugin.h"
 #include "scripted_player.h"
 #include "scripted_recorder.h"
@@ -15,6 +17,9 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <chrono>
+
+using namespace std::chrono_literals;
 
 namespace {
 struct Snapshot {
@@ -125,20 +130,6 @@ private slots:
         QCOMPARE(announcements.seen.size(), 4);
         QCOMPARE(announced, (QList{RecordingState::recording, RecordingState::idle,
                                    RecordingState::recording, RecordingState::idle}));
-    }
-
-    void recordingSettingsAreHandedToTheRecorder() {
-        auto recorder = std::make_shared<ScriptedRecorder>();
-        AudioProvider audio(recorder, std::make_shared<ScriptedPlayer>());
-        waitForTask(audio.startRecording());
-        QVERIFY(recorder->lastSettings);
-        QCOMPARE(recorder->lastSettings->sampleRate, 44100);
-        QCOMPARE(recorder->lastSettings->channels, 2);
-        QCOMPARE(recorder->lastSettings->bitRate, 128000);
-        QVERIFY(!recorder->lastSettings->automaticGainControl);
-        QVERIFY(!recorder->lastSettings->echoCancellation);
-        QVERIFY(!recorder->lastSettings->noiseSuppression);
-        QVERIFY(recorder->lastSettings->pauseOnInterruption);
     }
 
     void refusedPermissionChangesNothing() {
@@ -318,7 +309,7 @@ private slots:
         auto audio = realAudio();
         waitForTask(audio->playFile(m_longTone));
         waitForTask(audio->pause());
-        waitForTask(audio->seek(1500000));
+        waitForTask(audio->seek(1500ms));
         QTRY_COMPARE(audio->position(), 1500000);
         QVERIFY(!audio->isPlaying());
     }
@@ -441,19 +432,19 @@ private slots:
 
         QCoro::Task<> task = operation == u"pause"  ? audio.pause()
                              : operation == u"stop" ? audio.stop()
-                                                    : audio.seek(300000);
+                                                    : audio.seek(300ms);
         QCOMPARE(errorOf(std::move(task)), player->failure);
         QCOMPARE(audio.position(), 1200000);
         QCOMPARE(changed.size(), 0);
     }
 
-    void requestsFromViewsLogFailures() {
+    void failuresNobodyWaitsForGoToTheLog() {
         auto player = std::make_shared<ScriptedPlayer>();
         AudioProvider audio(std::make_shared<ScriptedRecorder>(), player);
         player->failing = QStringLiteral("pause");
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("Pause failed: .*went away")));
-        audio.requestPause();
+        fireAndLog(audio.pause(), lcAudio, QStringLiteral("Pause"));
         QCOMPARE(player->calls, QStringList{QStringLiteral("pause")});
     }
 

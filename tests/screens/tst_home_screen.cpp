@@ -46,7 +46,7 @@ class TestHomeScreen : public QObject {
         return scene.find(u"statusIcon"_s)->property("color").value<QColor>();
     }
     static HomeScreen *controllerOf(QmlScene &scene) {
-        return scene.root()->property("screen").value<HomeScreen *>();
+        return scene.root()->findChild<HomeScreen *>();
     }
 
 private slots:

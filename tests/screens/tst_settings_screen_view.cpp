@@ -70,7 +70,7 @@ private slots:
                  SettingsProvider::defaultTtsUrl());
         QCOMPARE(m_window->item(u"languageDropdown"_s)->property("displayText").toString(),
                  u"German"_s);
-        QCOMPARE(m_window->item(u"defaultSpeedText"_s)->property("text").toString(), u"1.75x"_s);
+        QCOMPARE(m_window->item(u"defaultSpeedLabel"_s)->property("text").toString(), u"1.75x"_s);
     }
 
     void reopeningShowsTheLastTypedUrl() {
@@ -137,7 +137,8 @@ private slots:
         QQuickItem *slider = m_window->item(u"defaultSpeedSlider"_s);
         const QPointF end = slider->mapToScene(QPointF(slider->width() - 2, slider->height() / 2));
         QTest::mouseClick(&m_window->view(), Qt::LeftButton, {}, end.toPoint());
-        QTRY_COMPARE(m_window->item(u"defaultSpeedText"_s)->property("text").toString(), u"2.0x"_s);
+        QTRY_COMPARE(m_window->item(u"defaultSpeedLabel"_s)->property("text").toString(),
+                     u"2.0x"_s);
         QCOMPARE(m_store->values.value(u"ttsSpeed"_s).toDouble(), 2.0);
     }
 
@@ -150,7 +151,8 @@ private slots:
         const qreal padding = slider->property("leftPadding").toReal();
         const qreal track = slider->property("availableWidth").toReal();
         AppWindow::drag(slider, padding + track / 3, slider->width());
-        QTRY_COMPARE(m_window->item(u"defaultSpeedText"_s)->property("text").toString(), u"2.0x"_s);
+        QTRY_COMPARE(m_window->item(u"defaultSpeedLabel"_s)->property("text").toString(),
+                     u"2.0x"_s);
         QList<double> stored;
         for (const auto &[key, value] : m_store->writeLog)
             if (key == u"ttsSpeed"_s)

@@ -1,7 +1,6 @@
 #include "api_service.h"
 #include "app_window.h"
 #include "audio_provider.h"
-#include "file_name.h"
 #include "file_size_limit.h"
 #include "local_http_server.h"
 #include "orvalin_app.h"
@@ -78,7 +77,7 @@ class TestSttScreen : public QObject {
         m_dialog->answer = path;
         m_window->tap(u"uploadButton"_s);
         QTRY_COMPARE(m_window->item(u"selectedFileName"_s)->property("text").toString(),
-                     fileName(path));
+                     QFileInfo(path).fileName());
     }
 
 private slots:
@@ -361,19 +360,6 @@ private slots:
         QCOMPARE(audio.state(), RecordingState::idle);
         QTest::qWait(100);
         QVERIFY(transcriptions().isEmpty());
-    }
-
-    void fileNames_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("absolute") << u"/home/user/Music/talk.mp3"_s << u"talk.mp3"_s;
-        QTest::newRow("no slash") << u"talk.mp3"_s << u"talk.mp3"_s;
-        QTest::newRow("trailing slash") << u"/home/user/"_s << QString();
-    }
-    void fileNames() {
-        QFETCH(QString, path);
-        QFETCH(QString, name);
-        QCOMPARE(fileName(path), name);
     }
 };
 

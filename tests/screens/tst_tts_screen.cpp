@@ -130,31 +130,26 @@ private slots:
 
     void voicesAdjustTheChoice_data() {
         QTest::addColumn<ScriptedResponse>("response");
-        QTest::addColumn<QStringList>("voices");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QStringList>("items");
         QTest::newRow("without the choice")
-            << ScriptedResponse::json(200, R"({"voices":["nova","echo"]})")
-            << QStringList{u"nova"_s, u"echo"_s} << u"nova"_s << QStringList{u"nova"_s, u"echo"_s};
+            << ScriptedResponse::json(200, R"({"voices":["nova","echo"]})") << u"nova"_s
+            << QStringList{u"nova"_s, u"echo"_s};
         QTest::newRow("with the choice")
-            << ScriptedResponse::json(200, R"({"voices":["nova","default"]})")
-            << QStringList{u"nova"_s, u"default"_s} << u"default"_s
+            << ScriptedResponse::json(200, R"({"voices":["nova","default"]})") << u"default"_s
             << QStringList{u"nova"_s, u"default"_s};
         QTest::newRow("service failure")
-            << ScriptedResponse::text(500, "down") << QStringList{u"default"_s} << u"default"_s
-            << QStringList{u"default"_s};
+            << ScriptedResponse::text(500, "down") << u"default"_s << QStringList{u"default"_s};
         QTest::newRow("no voices") << ScriptedResponse::json(200, R"({"voices":[]})")
-                                   << QStringList{} << u"default"_s << QStringList{u"default"_s};
+                                   << u"default"_s << QStringList{u"default"_s};
     }
     void voicesAdjustTheChoice() {
         QFETCH(ScriptedResponse, response);
-        QFETCH(QStringList, voices);
         QFETCH(QString, selected);
         QFETCH(QStringList, items);
         m_server->answer("/api/voices", response);
         auto screen = openScreen();
         QCoro::waitFor(screen->loadVoices());
-        QCOMPARE(screen->voices(), voices);
         QCOMPARE(screen->selectedVoice(), selected);
         QCOMPARE(screen->voiceItems(), items);
     }
@@ -241,7 +236,7 @@ private slots:
     void formatDuration() {
         QFETCH(qint64, microseconds);
         QFETCH(QString, text);
-        QCOMPARE(TtsScreen::formatDuration(microseconds), text);
+        QCOMPARE(TtsScreen::formatDuration(std::chrono::microseconds(microseconds)), text);
     }
 };
 

@@ -189,7 +189,7 @@ private slots:
                  u"play_arrow"_s);
 
         // Audio started elsewhere shows here, and the button pauses it.
-        audio()->requestPlayFile(writeToneWav(m_files.filePath(u"other.wav"_s), 1500));
+        audio()->playFile(writeToneWav(m_files.filePath(u"other.wav"_s), 1500));
         QTRY_COMPARE(m_window->item(u"playPauseButton"_s)->property("iconName").toString(),
                      u"pause"_s);
         m_window->tap(u"stopButton"_s);

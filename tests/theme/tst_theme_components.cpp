@@ -204,7 +204,7 @@ private slots:
         QmlScene scene(gallery());
         QVERIFY2(scene.ok(), qPrintable(scene.errors()));
         QQuickItem *seek = scene.find(u"seek"_s);
-        QSignalSpy seeks(seek, SIGNAL(seekRequested(double)));
+        QSignalSpy moves(seek, SIGNAL(moved()));
         const double track = seek->width() - 20;
         const auto pointAt = [&](double value) {
             return seek->mapToScene(QPointF(10 + track * value / 100, seek->height() / 2))
@@ -220,9 +220,9 @@ private slots:
         QTest::mouseMove(&scene.window(), pointAt(60));
         seek->setProperty("incomingValue", 30.0);
         QVERIFY(std::abs(seek->property("value").toDouble() - 60) < 1);
+        // The view seeks on every move of the handle.
+        QVERIFY(!moves.isEmpty());
         QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, pointAt(60));
-        QCOMPARE(seeks.size(), 1);
-        QVERIFY(std::abs(seeks.at(0).at(0).toDouble() - 60) < 1);
 
         seek->setProperty("incomingValue", 61.0);
         QCOMPARE(seek->property("value").toDouble(), 61.0);

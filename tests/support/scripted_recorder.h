@@ -14,15 +14,13 @@ public:
     std::optional<QString> stopFailure;
     std::optional<QString> stopAnswer;
     QStringList calls;
-    std::optional<RecordingSettings> lastSettings;
 
     QCoro::Task<bool> hasPermission() override {
         calls.append(QStringLiteral("hasPermission"));
         co_return permission;
     }
-    QCoro::Task<> start(const QString &path, const RecordingSettings &settings) override {
+    QCoro::Task<> start(const QString &path, const RecordingSettings &) override {
         calls.append(u"start " + path);
-        lastSettings = settings;
         if (startFailure)
             throw PlatformError(*startFailure);
         co_return;

@@ -1,1 +1,0 @@
-#include "noop_plugins.h"

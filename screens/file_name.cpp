@@ -1,5 +1,0 @@
-#include "file_name.h"
-
-QString fileName(const QString &path) {
-    return path.sliced(path.lastIndexOf(u'/') + 1);
-}

@@ -1,3 +1,0 @@
-#include "theme_log.h"
-
-Q_LOGGING_CATEGORY(lcTheme, "orvalin.theme")
