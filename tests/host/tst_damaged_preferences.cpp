@@ -111,6 +111,9 @@ private slots:
             QTRY_COMPARE(QSettings(m_file, QSettings::IniFormat).value(u"ttsUrl"_s).toString(),
                          firstRunUrl);
         }
+        // Each change is written on the turn after it; the last of them finish here, as they
+        // would before the first run's process ended, not on the damaged file.
+        QTest::qWait(100);
 
         // A new process starts with the client's built-in addresses.
         ApiService::sttBaseUrl = SettingsProvider::defaultSttUrl();

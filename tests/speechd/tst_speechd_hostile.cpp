@@ -118,6 +118,13 @@ QStringList uploadsLeftBehind(const SpeechdProcess &service, const QString &fold
 // library keep for reuse, a few hundred KiB to 2 MiB as measured. Memory that stays in the
 // threads' arenas after a flood, about 10 MiB when the service did not hand it back, is more.
 constexpr qint64 residentToleranceKiB = 4 * 1024;
+// AddressSanitizer holds freed memory back in quarantine, so there resident memory says nothing
+// about what the service keeps.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool residentMemoryMeasurable = false;
+#else
+constexpr bool residentMemoryMeasurable = true;
+#endif
 
 } // namespace
 
@@ -154,13 +161,15 @@ class TestSpeechdHostile : public QObject {
             QThread::msleep(200);
             now = {m_service->openFiles().size(), m_service->residentKiB()};
         } while ((now.openFiles > idle.openFiles
-                  || now.residentKiB > idle.residentKiB + residentToleranceKiB)
+                  || (residentMemoryMeasurable
+                      && now.residentKiB > idle.residentKiB + residentToleranceKiB))
                  && !deadline.hasExpired());
         qInfo("idle: %lld descriptors, %lld KiB; after: %lld descriptors, %lld KiB",
               qlonglong(idle.openFiles), idle.residentKiB, qlonglong(now.openFiles),
               now.residentKiB);
         QVERIFY2(now.openFiles <= idle.openFiles, qPrintable(m_service->openFiles().join(u", "_s)));
-        QVERIFY(now.residentKiB <= idle.residentKiB + residentToleranceKiB);
+        if (residentMemoryMeasurable)
+            QVERIFY(now.residentKiB <= idle.residentKiB + residentToleranceKiB);
     }
 
     void verifyServing() const {
@@ -276,31 +285,39 @@ private slots:
     void declaredLengthShorterThanTheBody_data() {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("status");
+        // The service closes a connection whose remaining bytes it will not read; the client's
+        // kernel then takes the reset and may drop the answer before it is read.
+        QTest::addColumn<bool>("mayCloseFirst");
         const QByteArray text = synthesisBody("Hello.");
         const QByteArray upload =
             form(fieldPart("language", "en") + filePart("audio", "a.wav", m_speech));
         QTest::newRow("JSON cut inside")
             << withDeclaredLength("/api/synthesize", "application/json", text.size() - 5, text)
-            << 400;
+            << 400 << false;
         QTest::newRow("JSON whole, then more bytes")
             << withDeclaredLength("/api/synthesize", "application/json", text.size(),
                                   text + "GET /health HTTP/1.1\r\n\r\n")
-            << 200;
+            << 200 << false;
         QTest::newRow("form cut before its end")
             << withDeclaredLength("/api/transcribe", multipartType, upload.size() - 20, upload)
-            << 400;
+            << 400 << false;
         QTest::newRow("form cut inside the audio")
             << withDeclaredLength("/api/transcribe", multipartType, upload.size() / 2, upload)
-            << 400;
+            << 400 << true;
         QTest::newRow("form whole, then more bytes") << withDeclaredLength(
             "/api/transcribe", multipartType, upload.size(), upload + noise(64 * 1024))
-                                                     << 200;
+                                                     << 200 << false;
     }
 
     void declaredLengthShorterThanTheBody() {
         QFETCH(QByteArray, request);
         QFETCH(int, status);
+        QFETCH(bool, mayCloseFirst);
         const RawAnswer answer = exchangeRaw(m_service->port(), request, 60s);
+        if (mayCloseFirst && answer.status == 0) {
+            verifyServing();
+            return;
+        }
         QCOMPARE(answer.status, status);
         if (status != 200)
             QVERIFY2(isErrorBody(answer), answer.body.constData());
