@@ -1,5 +1,5 @@
-#include "color/hct.h"
 #include "test_main.h"
+#include "theme/color/hct.h"
 #include "theme/color_scheme.h"
 
 #include <QFile>
