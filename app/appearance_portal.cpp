@@ -1,4 +1,4 @@
-#include "appearance_portal.h"
+#include "app/appearance_portal.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,7 +1,7 @@
-#include "orvalin_app.h"
+#include "app/orvalin_app.h"
 
-#include "audio_provider.h"
-#include "settings_provider.h"
+#include "providers/audio_provider.h"
+#include "providers/settings_provider.h"
 
 OrvalinApp::OrvalinApp(QObject *parent)
     : QObject(parent) {

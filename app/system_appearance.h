@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appearance_portal.h"
+#include "app/appearance_portal.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

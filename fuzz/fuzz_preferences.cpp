@@ -4,9 +4,9 @@
 // client's addresses untouched, a successful one hands the loaded addresses to the client, which
 // can parse them; the file is never written; at most one change is announced.
 
-#include "api_service.h"
-#include "preference_store_plugin.h"
-#include "settings_provider.h"
+#include "host/plugins/preference_store_plugin.h"
+#include "providers/settings_provider.h"
+#include "services/api_service.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -3,9 +3,9 @@
 // read both as a voices answer and as a transcription answer. Only the documented errors may come
 // out; anything else, a crash or a broken invariant aborts.
 
-#include "errors.h"
-#include "json_shapes.h"
-#include "response_text.h"
+#include "platform/errors.h"
+#include "services/json_shapes.h"
+#include "services/response_text.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "application_icon.h"
+#include "host/application_icon.h"
 
 #include <QDirIterator>
 

@@ -1,5 +1,5 @@
-#include "application_icon.h"
-#include "main_window.h"
+#include "host/application_icon.h"
+#include "host/main_window.h"
 
 #include <QApplication>
 

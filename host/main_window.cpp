@@ -1,10 +1,10 @@
-#include "main_window.h"
+#include "host/main_window.h"
 
-#include "application_icon.h"
-#include "entry.h"
-#include "plugin_registry.h"
-#include "register_generated_plugins.h"
-#include "window_geometry.h"
+#include "app/entry.h"
+#include "host/application_icon.h"
+#include "host/register_generated_plugins.h"
+#include "host/window_geometry.h"
+#include "platform/plugin_registry.h"
 
 MainWindow::MainWindow(QWindow *parent)
     : QQuickView(parent) {

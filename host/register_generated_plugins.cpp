@@ -1,12 +1,12 @@
-#include "register_generated_plugins.h"
+#include "host/register_generated_plugins.h"
 
-#include "audio_player_plugin.h"
-#include "audio_session_plugin.h"
-#include "file_open_dialog_plugin.h"
-#include "microphone_recorder_plugin.h"
-#include "plugin_registry.h"
-#include "preference_store_plugin.h"
-#include "url_opener_plugin.h"
+#include "host/plugins/audio_player_plugin.h"
+#include "host/plugins/audio_session_plugin.h"
+#include "host/plugins/file_open_dialog_plugin.h"
+#include "host/plugins/microphone_recorder_plugin.h"
+#include "host/plugins/preference_store_plugin.h"
+#include "host/plugins/url_opener_plugin.h"
+#include "platform/plugin_registry.h"
 
 namespace {
 template<class Plugin> void registerPlugin(PluginRegistry &registry, const char *className) {

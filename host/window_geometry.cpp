@@ -1,4 +1,4 @@
-#include "window_geometry.h"
+#include "host/window_geometry.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "documents_directory.h"
+#include "platform/documents_directory.h"
 
-#include "errors.h"
+#include "platform/errors.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "errors.h"
+#include "platform/errors.h"
 
 QString errorText(const std::exception &error) {
     return QString::fromUtf8(error.what());

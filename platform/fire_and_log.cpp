@@ -1,6 +1,6 @@
-#include "fire_and_log.h"
+#include "platform/fire_and_log.h"
 
-#include "errors.h"
+#include "platform/errors.h"
 
 namespace {
 QCoro::Task<> awaitAndLog(QCoro::Task<> operation, const QLoggingCategory &(*category)(),

@@ -1,11 +1,11 @@
-#include "audio_provider.h"
+#include "providers/audio_provider.h"
 
-#include "audio_log.h"
-#include "documents_directory.h"
-#include "fire_and_log.h"
-#include "player.h"
-#include "plugin_registry.h"
-#include "recorder.h"
+#include "platform/documents_directory.h"
+#include "platform/fire_and_log.h"
+#include "platform/player.h"
+#include "platform/plugin_registry.h"
+#include "platform/recorder.h"
+#include "providers/audio_log.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recording_state.h"
+#include "providers/recording_state.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "settings_provider.h"
+#include "providers/settings_provider.h"
 
-#include "api_service.h"
 #include "build_config.h"
-#include "errors.h"
-#include "plugin_registry.h"
-#include "preference_store.h"
+#include "platform/errors.h"
+#include "platform/plugin_registry.h"
+#include "platform/preference_store.h"
+#include "services/api_service.h"
 
 #include <QCoroTimer>
 #include <QLoggingCategory>

@@ -1,12 +1,12 @@
-#include "audio_input_screen.h"
+#include "screens/audio_input_screen.h"
 
-#include "errors.h"
-#include "file_open_dialog.h"
-#include "fire_and_log.h"
-#include "observed_state.h"
-#include "plugin_registry.h"
-#include "screen_log.h"
-#include "screen_presence.h"
+#include "platform/errors.h"
+#include "platform/file_open_dialog.h"
+#include "platform/fire_and_log.h"
+#include "platform/plugin_registry.h"
+#include "screens/observed_state.h"
+#include "screens/screen_log.h"
+#include "screens/screen_presence.h"
 
 #include <QFileInfo>
 #include <QStringList>

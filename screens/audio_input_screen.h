@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio_provider.h"
+#include "providers/audio_provider.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "home_screen.h"
+#include "screens/home_screen.h"
 
-#include "api_service.h"
-#include "fire_and_log.h"
-#include "screen_log.h"
+#include "platform/fire_and_log.h"
+#include "screens/screen_log.h"
+#include "services/api_service.h"
 
 HomeScreen::HomeScreen(QObject *parent)
     : QObject(parent) {

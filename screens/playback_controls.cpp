@@ -1,8 +1,8 @@
-#include "playback_controls.h"
+#include "screens/playback_controls.h"
 
-#include "audio_provider.h"
-#include "fire_and_log.h"
-#include "screen_log.h"
+#include "platform/fire_and_log.h"
+#include "providers/audio_provider.h"
+#include "screens/screen_log.h"
 
 void togglePlayback(AudioProvider *audio, const QString &path) {
     if (!audio)

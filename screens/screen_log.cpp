@@ -1,3 +1,3 @@
-#include "screen_log.h"
+#include "screens/screen_log.h"
 
 Q_LOGGING_CATEGORY(lcScreens, "orvalin.screens")

@@ -1,13 +1,13 @@
-#include "settings_screen.h"
+#include "screens/settings_screen.h"
 
 #include "build_config.h"
-#include "errors.h"
-#include "fire_and_log.h"
-#include "observed_state.h"
-#include "plugin_registry.h"
-#include "screen_log.h"
-#include "speed_text.h"
-#include "url_opener.h"
+#include "platform/errors.h"
+#include "platform/fire_and_log.h"
+#include "platform/plugin_registry.h"
+#include "platform/url_opener.h"
+#include "screens/observed_state.h"
+#include "screens/screen_log.h"
+#include "screens/speed_text.h"
 
 namespace {
 struct Language {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings_provider.h"
+#include "providers/settings_provider.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "speed_text.h"
+#include "screens/speed_text.h"
 
-#include "errors.h"
-#include "speed_format.h"
+#include "platform/errors.h"
+#include "services/speed_format.h"
 
 QString speedText(double speed) {
     try {

@@ -1,10 +1,10 @@
-#include "stt_screen.h"
+#include "screens/stt_screen.h"
 
-#include "api_service.h"
-#include "errors.h"
-#include "fire_and_log.h"
-#include "screen_log.h"
-#include "screen_presence.h"
+#include "platform/errors.h"
+#include "platform/fire_and_log.h"
+#include "screens/screen_log.h"
+#include "screens/screen_presence.h"
+#include "services/api_service.h"
 
 #include <QClipboard>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio_input_screen.h"
-#include "settings_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/audio_input_screen.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,15 +1,15 @@
-#include "tts_screen.h"
+#include "screens/tts_screen.h"
 
-#include "api_service.h"
-#include "audio_provider.h"
-#include "errors.h"
-#include "fire_and_log.h"
-#include "observed_state.h"
-#include "playback_controls.h"
-#include "screen_log.h"
-#include "screen_presence.h"
-#include "settings_provider.h"
-#include "speed_text.h"
+#include "platform/errors.h"
+#include "platform/fire_and_log.h"
+#include "providers/audio_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/observed_state.h"
+#include "screens/playback_controls.h"
+#include "screens/screen_log.h"
+#include "screens/screen_presence.h"
+#include "screens/speed_text.h"
+#include "services/api_service.h"
 
 #include <algorithm>
 

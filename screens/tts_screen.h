@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio_provider.h"
-#include "settings_provider.h"
+#include "providers/audio_provider.h"
+#include "providers/settings_provider.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "voice_effect.h"
+#include "screens/voice_effect.h"
 
-#include "material_palette.h"
+#include "theme/material_palette.h"
 
 QVariantMap VoiceEffect::toVariantMap() const {
     return {{QStringLiteral("id"), id},

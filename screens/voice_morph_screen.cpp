@@ -1,10 +1,10 @@
-#include "voice_morph_screen.h"
+#include "screens/voice_morph_screen.h"
 
-#include "errors.h"
-#include "fire_and_log.h"
-#include "playback_controls.h"
-#include "screen_log.h"
-#include "screen_presence.h"
+#include "platform/errors.h"
+#include "platform/fire_and_log.h"
+#include "screens/playback_controls.h"
+#include "screens/screen_log.h"
+#include "screens/screen_presence.h"
 
 #include <QCoroTimer>
 #include <QFileInfo>

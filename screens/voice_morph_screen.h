@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio_input_screen.h"
-#include "voice_effect.h"
+#include "screens/audio_input_screen.h"
+#include "screens/voice_effect.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "answer_file.h"
+#include "services/answer_file.h"
 
-#include "errors.h"
+#include "platform/errors.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "answer_reader.h"
+#include "services/answer_reader.h"
 
-#include "answer_file.h"
-#include "outgoing_request.h"
+#include "services/answer_file.h"
+#include "services/outgoing_request.h"
 
 namespace {
 

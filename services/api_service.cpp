@@ -1,14 +1,14 @@
-#include "api_service.h"
+#include "services/api_service.h"
 
-#include "api_exception.h"
-#include "documents_directory.h"
-#include "errors.h"
-#include "json_shapes.h"
-#include "multipart_body.h"
-#include "multipart_boundary.h"
-#include "response_text.h"
-#include "service_http.h"
-#include "synthesis_body.h"
+#include "platform/documents_directory.h"
+#include "platform/errors.h"
+#include "services/api_exception.h"
+#include "services/json_shapes.h"
+#include "services/multipart_body.h"
+#include "services/multipart_boundary.h"
+#include "services/response_text.h"
+#include "services/service_http.h"
+#include "services/synthesis_body.h"
 
 #include <QBuffer>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "curl_transfer.h"
+#include "services/curl_transfer.h"
 
-#include "curl_multi.h"
+#include "services/curl_multi.h"
 
 #include <QUrl>
 #include <cstring>

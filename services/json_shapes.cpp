@@ -1,6 +1,6 @@
-#include "json_shapes.h"
+#include "services/json_shapes.h"
 
-#include "errors.h"
+#include "platform/errors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

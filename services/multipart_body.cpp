@@ -1,6 +1,6 @@
-#include "multipart_body.h"
+#include "services/multipart_body.h"
 
-#include "errors.h"
+#include "platform/errors.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

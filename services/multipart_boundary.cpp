@@ -1,4 +1,4 @@
-#include "multipart_boundary.h"
+#include "services/multipart_boundary.h"
 
 #include <QRandomGenerator>
 

@@ -1,6 +1,6 @@
-#include "outgoing_request.h"
+#include "services/outgoing_request.h"
 
-#include "errors.h"
+#include "platform/errors.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
-#include "response_text.h"
+#include "services/response_text.h"
 
-#include "errors.h"
+#include "platform/errors.h"
 
 #include <QStringDecoder>
 #include <algorithm>

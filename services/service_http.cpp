@@ -1,10 +1,10 @@
-#include "service_http.h"
+#include "services/service_http.h"
 
-#include "answer_file.h"
-#include "answer_reader.h"
-#include "curl_transfer.h"
-#include "errors.h"
-#include "outgoing_request.h"
+#include "platform/errors.h"
+#include "services/answer_file.h"
+#include "services/answer_reader.h"
+#include "services/curl_transfer.h"
+#include "services/outgoing_request.h"
 
 #include <QDeadlineTimer>
 #include <curl/curl.h>

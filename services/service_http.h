@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outgoing_request.h"
+#include "services/outgoing_request.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
-#include "speed_format.h"
+#include "services/speed_format.h"
 
-#include "errors.h"
+#include "platform/errors.h"
 
 #include <charconv>
 #include <cmath>

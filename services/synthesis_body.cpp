@@ -1,6 +1,6 @@
-#include "synthesis_body.h"
+#include "services/synthesis_body.h"
 
-#include "speed_format.h"
+#include "services/speed_format.h"
 
 namespace {
 

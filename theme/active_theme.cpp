@@ -1,4 +1,4 @@
-#include "active_theme.h"
+#include "theme/active_theme.h"
 
 #include <QMetaProperty>
 #include <algorithm>

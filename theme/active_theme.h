@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app_theme.h"
-#include "material_palette.h"
+#include "theme/app_theme.h"
+#include "theme/material_palette.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

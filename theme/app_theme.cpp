@@ -1,4 +1,4 @@
-#include "app_theme.h"
+#include "theme/app_theme.h"
 
 #include <QFontDatabase>
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "color_scheme.h"
-#include "text_theme.h"
+#include "theme/color_scheme.h"
+#include "theme/text_theme.h"
 
 // One of the application's two looks: the seed's Material 3 scheme in the theme's brightness,
 // the per-theme surface, card and field colours, and the shared text theme and shapes.

@@ -1,6 +1,6 @@
-#include "color_scheme.h"
+#include "theme/color_scheme.h"
 
-#include "color/material_dynamic_colors.h"
+#include "theme/color/material_dynamic_colors.h"
 
 using namespace Orvalin::Color;
 

@@ -1,4 +1,4 @@
-#include "ripple.h"
+#include "theme/ripple.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -6,8 +6,8 @@
 // Usage: bench_api [upload|synthesize]; both when no argument is given. Files go to a temporary
 // folder that is removed at the end.
 
-#include "api_service.h"
 #include "process_memory.h"
+#include "services/api_service.h"
 #include "sink_server.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // core next to references doing the same work in the same run: the PulseAudio tools, and Qt's
 // own audio classes with nothing of ours on top. Needs a running PulseAudio (PULSE_SERVER).
 //   bench_audio_cpu [seconds]   (60 by default)
-#include "audio_player_plugin.h"
-#include "audio_provider.h"
-#include "microphone_recorder_plugin.h"
+#include "host/plugins/audio_player_plugin.h"
+#include "host/plugins/microphone_recorder_plugin.h"
+#include "providers/audio_provider.h"
 
 #include <QApplication>
 #include <QAudioOutput>

@@ -3,12 +3,12 @@
 // Every 10 s it samples resident memory and open files of both processes; at the end it prints
 // how much each grew after the first minute. Run under scripts/with-test-services (it plays to
 // PulseAudio) with the duration in seconds as the only argument (default 600).
+#include "app/orvalin_app.h"
 #include "app_window.h"
-#include "audio_provider.h"
-#include "orvalin_app.h"
-#include "plugin_registry.h"
-#include "preference_store_plugin.h"
+#include "host/plugins/preference_store_plugin.h"
+#include "platform/plugin_registry.h"
 #include "process_sample.h"
+#include "providers/audio_provider.h"
 #include "scripted_file_dialog.h"
 #include "speechd_process.h"
 #include "test_main.h"

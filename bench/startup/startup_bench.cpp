@@ -3,10 +3,10 @@
 //   bench_startup [runs]   (5 by default; uses the current QT_QPA_PLATFORM)
 // The same binary serves as the child: "bench_startup --child empty|home" shows its window,
 // prints "frame" at the first rendered frame, and after a second of idling "rss <kB>".
-#include "api_service.h"
-#include "entry.h"
-#include "plugin_registry.h"
-#include "register_generated_plugins.h"
+#include "app/entry.h"
+#include "host/register_generated_plugins.h"
+#include "platform/plugin_registry.h"
+#include "services/api_service.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "audio_player_plugin.h"
+#include "host/plugins/audio_player_plugin.h"
 
-#include "audio_log.h"
-#include "errors.h"
-#include "position_update_interval.h"
+#include "host/plugins/position_update_interval.h"
+#include "platform/errors.h"
+#include "providers/audio_log.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>

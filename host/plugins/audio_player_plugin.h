@@ -1,7 +1,7 @@
 #pragma once
 
-#include "player.h"
-#include "plugin_registry.h"
+#include "platform/player.h"
+#include "platform/plugin_registry.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>

@@ -1,4 +1,4 @@
-#include "audio_session_plugin.h"
+#include "host/plugins/audio_session_plugin.h"
 
 void AudioSessionPlugin::registerWith(PluginRegistry::Registrar registrar) {
     registrar.provide<AudioSession>([] { return std::make_shared<NoopAudioSession>(); });

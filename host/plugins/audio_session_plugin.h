@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio_session.h"
-#include "plugin_registry.h"
+#include "platform/audio_session.h"
+#include "platform/plugin_registry.h"
 
 // Linux has no audio session to configure: PulseAudio routes every stream by itself.
 class NoopAudioSession : public AudioSession {

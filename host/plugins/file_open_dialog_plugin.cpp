@@ -1,4 +1,4 @@
-#include "file_open_dialog_plugin.h"
+#include "host/plugins/file_open_dialog_plugin.h"
 
 #include <QCoroSignal>
 #include <QFileDialog>

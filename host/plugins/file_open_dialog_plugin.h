@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_open_dialog.h"
-#include "plugin_registry.h"
+#include "platform/file_open_dialog.h"
+#include "platform/plugin_registry.h"
 
 // Qt's file dialog (the desktop's own where it provides one), one at a time, modal to the
 // main window and centred on it, without blocking the event loop.

@@ -1,8 +1,8 @@
-#include "microphone_recorder_plugin.h"
+#include "host/plugins/microphone_recorder_plugin.h"
 
-#include "audio_log.h"
-#include "errors.h"
-#include "wav_writer.h"
+#include "host/plugins/wav_writer.h"
+#include "platform/errors.h"
+#include "providers/audio_log.h"
 
 #include <QAudioDevice>
 #include <QFile>

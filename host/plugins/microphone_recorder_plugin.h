@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin_registry.h"
-#include "recorder.h"
+#include "platform/plugin_registry.h"
+#include "platform/recorder.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>

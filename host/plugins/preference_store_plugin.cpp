@@ -1,6 +1,6 @@
-#include "preference_store_plugin.h"
+#include "host/plugins/preference_store_plugin.h"
 
-#include "errors.h"
+#include "platform/errors.h"
 
 #include <QCoroTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin_registry.h"
-#include "preference_store.h"
+#include "platform/plugin_registry.h"
+#include "platform/preference_store.h"
 
 #include <QSettings>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "url_opener_plugin.h"
+#include "host/plugins/url_opener_plugin.h"
 
 #include <QDesktopServices>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin_registry.h"
-#include "url_opener.h"
+#include "platform/plugin_registry.h"
+#include "platform/url_opener.h"
 
 // Opens links with the desktop's default handler (xdg-open on Linux).
 class DesktopUrlOpener : public UrlOpener {

@@ -1,6 +1,6 @@
-#include "wav_writer.h"
+#include "host/plugins/wav_writer.h"
 
-#include "errors.h"
+#include "platform/errors.h"
 
 #include <QFile>
 #include <cerrno>

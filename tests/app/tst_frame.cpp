@@ -1,8 +1,8 @@
-#include "app_router.h"
+#include "app/app_router.h"
+#include "app/orvalin_app.h"
 #include "app_window.h"
-#include "orvalin_app.h"
+#include "providers/settings_provider.h"
 #include "scripted_preference_store.h"
-#include "settings_provider.h"
 #include "test_main.h"
 
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
+#include "app/system_appearance.h"
 #include "fake_settings_portal.h"
 #include "private_session_bus.h"
-#include "system_appearance.h"
 #include "test_main.h"
 
 #include <QDBusConnectionInterface>

@@ -2,8 +2,8 @@
 // at the audio devices of a process started with a different sound server.
 //   recording_child record <path>   prints "recording" once recording runs, then waits forever
 //   recording_child permission      prints "yes" or "no"
-#include "errors.h"
-#include "microphone_recorder_plugin.h"
+#include "host/plugins/microphone_recorder_plugin.h"
+#include "platform/errors.h"
 #include "task_wait.h"
 
 #include <QCoreApplication>

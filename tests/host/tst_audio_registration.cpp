@@ -1,7 +1,7 @@
-#include "audio_provider.h"
-#include "audio_session.h"
-#include "plugin_registry.h"
-#include "register_generated_plugins.h"
+#include "host/register_generated_plugins.h"
+#include "platform/audio_session.h"
+#include "platform/plugin_registry.h"
+#include "providers/audio_provider.h"
 #include "task_wait.h"
 #include "test_main.h"
 

@@ -1,9 +1,9 @@
-#include "api_service.h"
+#include "app/orvalin_app.h"
 #include "app_window.h"
 #include "enforced_permissions.h"
-#include "orvalin_app.h"
-#include "preference_store_plugin.h"
-#include "settings_provider.h"
+#include "host/plugins/preference_store_plugin.h"
+#include "providers/settings_provider.h"
+#include "services/api_service.h"
 #include "test_main.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "main_window.h"
-#include "plugin_registry.h"
+#include "host/main_window.h"
+#include "platform/plugin_registry.h"
 #include "test_main.h"
 
 #include <QProcess>

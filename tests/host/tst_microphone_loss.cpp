@@ -1,6 +1,6 @@
+#include "app/orvalin_app.h"
 #include "app_window.h"
-#include "audio_provider.h"
-#include "orvalin_app.h"
+#include "providers/audio_provider.h"
 #include "scripted_preference_store.h"
 #include "test_main.h"
 #include "wav_files.h"

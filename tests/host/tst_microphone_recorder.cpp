@@ -1,9 +1,9 @@
 #include "file_size_limit.h"
-#include "microphone_recorder_plugin.h"
+#include "host/plugins/microphone_recorder_plugin.h"
+#include "host/plugins/wav_writer.h"
 #include "task_wait.h"
 #include "test_main.h"
 #include "wav_files.h"
-#include "wav_writer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "main_window.h"
-#include "plugin_registry.h"
+#include "host/main_window.h"
+#include "host/window_geometry.h"
+#include "platform/plugin_registry.h"
 #include "test_main.h"
-#include "window_geometry.h"
 
 #include <QScreen>
 #include <QSettings>

@@ -1,6 +1,6 @@
-#include "plugin_registry.h"
+#include "platform/plugin_registry.h"
+#include "platform/url_opener.h"
 #include "test_main.h"
-#include "url_opener.h"
 
 namespace {
 class CountingUrlOpener : public UrlOpener {

@@ -1,7 +1,7 @@
-#include "api_service.h"
-#include "preference_store_plugin.h"
+#include "host/plugins/preference_store_plugin.h"
+#include "providers/settings_provider.h"
 #include "scripted_preference_store.h"
-#include "settings_provider.h"
+#include "services/api_service.h"
 #include "test_main.h"
 
 #include <QCoroTask>

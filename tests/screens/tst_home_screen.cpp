@@ -1,8 +1,8 @@
-#include "api_service.h"
-#include "app_router.h"
-#include "home_screen.h"
+#include "app/app_router.h"
 #include "local_http_server.h"
 #include "qml_scene.h"
+#include "screens/home_screen.h"
+#include "services/api_service.h"
 #include "test_main.h"
 
 #include <QElapsedTimer>

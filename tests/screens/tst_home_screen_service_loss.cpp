@@ -1,6 +1,6 @@
-#include "api_service.h"
 #include "app_window.h"
 #include "scripted_preference_store.h"
+#include "services/api_service.h"
 #include "speechd_process.h"
 #include "test_main.h"
 

@@ -1,11 +1,11 @@
-#include "api_service.h"
+#include "app/orvalin_app.h"
 #include "app_window.h"
-#include "orvalin_app.h"
-#include "plugin_registry.h"
+#include "platform/plugin_registry.h"
+#include "providers/settings_provider.h"
 #include "recording_url_opener.h"
+#include "screens/settings_screen.h"
 #include "scripted_preference_store.h"
-#include "settings_provider.h"
-#include "settings_screen.h"
+#include "services/api_service.h"
 #include "test_main.h"
 
 #include <QQuickItem>

@@ -1,10 +1,10 @@
-#include "api_service.h"
+#include "host/plugins/preference_store_plugin.h"
 #include "local_http_server.h"
-#include "preference_store_plugin.h"
-#include "settings_provider.h"
-#include "speed_text.h"
+#include "providers/settings_provider.h"
+#include "screens/speed_text.h"
+#include "screens/tts_screen.h"
+#include "services/api_service.h"
 #include "test_main.h"
-#include "tts_screen.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -1,12 +1,12 @@
+#include "app/orvalin_app.h"
 #include "app_window.h"
-#include "audio_provider.h"
-#include "orvalin_app.h"
-#include "plugin_registry.h"
+#include "platform/plugin_registry.h"
+#include "providers/audio_provider.h"
+#include "screens/voice_morph_screen.h"
 #include "scripted_file_dialog.h"
 #include "scripted_preference_store.h"
 #include "scripted_recorder.h"
 #include "test_main.h"
-#include "voice_morph_screen.h"
 #include "wav_files.h"
 
 #include <QCoroTimer>

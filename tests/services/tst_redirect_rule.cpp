@@ -1,5 +1,5 @@
-#include "errors.h"
-#include "outgoing_request.h"
+#include "platform/errors.h"
+#include "services/outgoing_request.h"
 #include "test_main.h"
 
 #include <QBuffer>

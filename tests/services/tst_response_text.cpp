@@ -1,5 +1,5 @@
-#include "errors.h"
-#include "response_text.h"
+#include "platform/errors.h"
+#include "services/response_text.h"
 #include "test_main.h"
 
 using namespace Qt::StringLiterals;

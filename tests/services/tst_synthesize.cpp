@@ -1,9 +1,9 @@
-#include "api_exception.h"
-#include "api_service.h"
-#include "errors.h"
 #include "file_size_limit.h"
 #include "local_http_server.h"
-#include "speed_format.h"
+#include "platform/errors.h"
+#include "services/api_exception.h"
+#include "services/api_service.h"
+#include "services/speed_format.h"
 #include "task_wait.h"
 #include "test_main.h"
 

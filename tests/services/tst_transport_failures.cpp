@@ -1,7 +1,7 @@
-#include "api_exception.h"
-#include "api_service.h"
-#include "errors.h"
 #include "local_http_server.h"
+#include "platform/errors.h"
+#include "services/api_exception.h"
+#include "services/api_service.h"
 #include "task_wait.h"
 #include "test_main.h"
 

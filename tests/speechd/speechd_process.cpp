@@ -1,6 +1,6 @@
 #include "speechd_process.h"
 
-#include "api_service.h"
+#include "services/api_service.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

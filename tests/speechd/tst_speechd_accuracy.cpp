@@ -1,5 +1,5 @@
-#include "api_service.h"
 #include "recording_wav.h"
+#include "services/api_service.h"
 #include "speechd_process.h"
 #include "task_wait.h"
 #include "test_main.h"

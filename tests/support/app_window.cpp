@@ -1,11 +1,11 @@
 #include "app_window.h"
 
-#include "app_router.h"
-#include "entry.h"
-#include "orvalin_app.h"
-#include "plugin_registry.h"
-#include "preference_store.h"
-#include "register_generated_plugins.h"
+#include "app/app_router.h"
+#include "app/entry.h"
+#include "app/orvalin_app.h"
+#include "host/register_generated_plugins.h"
+#include "platform/plugin_registry.h"
+#include "platform/preference_store.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>

@@ -5,18 +5,18 @@
 // platform parts stand in where the user's desktop or a device would answer (the file-open
 // dialog, the recorder, the player and the URL opener).
 
-#include "api_service.h"
-#include "app_router.h"
+#include "app/app_router.h"
+#include "app/orvalin_app.h"
 #include "app_window.h"
 #include "local_http_server.h"
-#include "orvalin_app.h"
-#include "plugin_registry.h"
+#include "platform/plugin_registry.h"
+#include "providers/settings_provider.h"
 #include "recording_url_opener.h"
 #include "scripted_file_dialog.h"
 #include "scripted_player.h"
 #include "scripted_preference_store.h"
 #include "scripted_recorder.h"
-#include "settings_provider.h"
+#include "services/api_service.h"
 
 #include <QQuickItem>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_open_dialog.h"
+#include "platform/file_open_dialog.h"
 
 #include <QCoroTimer>
 #include <QStringList>

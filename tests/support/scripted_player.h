@@ -1,7 +1,7 @@
 #pragma once
 
-#include "errors.h"
-#include "player.h"
+#include "platform/errors.h"
+#include "platform/player.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "errors.h"
-#include "preference_store.h"
+#include "platform/errors.h"
+#include "platform/preference_store.h"
 
 #include <QCoroSignal>
 #include <QHash>

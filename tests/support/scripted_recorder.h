@@ -1,7 +1,7 @@
 #pragma once
 
-#include "errors.h"
-#include "recorder.h"
+#include "platform/errors.h"
+#include "platform/recorder.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "curl_multi.h"
+#include "services/curl_multi.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

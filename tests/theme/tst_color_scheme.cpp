@@ -1,6 +1,6 @@
-#include "color/hct.h"
-#include "color_scheme.h"
 #include "test_main.h"
+#include "theme/color/hct.h"
+#include "theme/color_scheme.h"
 
 #include <QFile>
 #include <QJsonArray>

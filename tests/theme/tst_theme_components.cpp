@@ -1,8 +1,8 @@
-#include "active_theme.h"
-#include "app_theme.h"
 #include "qml_scene.h"
-#include "ripple.h"
 #include "test_main.h"
+#include "theme/active_theme.h"
+#include "theme/app_theme.h"
+#include "theme/ripple.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,6 +1,6 @@
-#include "cam16.h"
+#include "theme/color/cam16.h"
 
-#include "viewing_conditions.h"
+#include "theme/color/viewing_conditions.h"
 
 #include <cmath>
 #include <numbers>

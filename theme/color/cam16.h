@@ -1,6 +1,6 @@
 #pragma once
 
-#include "color_utils.h"
+#include "theme/color/color_utils.h"
 
 namespace Orvalin::Color {
 

@@ -1,4 +1,4 @@
-#include "color_utils.h"
+#include "theme/color/color_utils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "contrast.h"
+#include "theme/color/contrast.h"
 
-#include "color_utils.h"
+#include "theme/color/color_utils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "dynamic_color.h"
+#include "theme/color/dynamic_color.h"
 
-#include "contrast.h"
+#include "theme/color/contrast.h"
 
 #include <algorithm>
 #include <cmath>

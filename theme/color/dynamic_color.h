@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dynamic_scheme.h"
+#include "theme/color/dynamic_scheme.h"
 
 namespace Orvalin::Color {
 

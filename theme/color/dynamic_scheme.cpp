@@ -1,4 +1,4 @@
-#include "dynamic_scheme.h"
+#include "theme/color/dynamic_scheme.h"
 
 namespace Orvalin::Color {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hct.h"
-#include "tonal_palette.h"
+#include "theme/color/hct.h"
+#include "theme/color/tonal_palette.h"
 
 namespace Orvalin::Color {
 

@@ -1,7 +1,7 @@
-#include "hct.h"
+#include "theme/color/hct.h"
 
-#include "cam16.h"
-#include "hct_solver.h"
+#include "theme/color/cam16.h"
+#include "theme/color/hct_solver.h"
 
 namespace Orvalin::Color {
 

@@ -1,6 +1,6 @@
-#include "hct_solver.h"
+#include "theme/color/hct_solver.h"
 
-#include "viewing_conditions.h"
+#include "theme/color/viewing_conditions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "material_dynamic_colors.h"
+#include "theme/color/material_dynamic_colors.h"
 
 namespace Orvalin::Color::Roles {
 

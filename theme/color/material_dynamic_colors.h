@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dynamic_color.h"
+#include "theme/color/dynamic_color.h"
 
 // The Material 3 colour roles with their 2021 tone rules.
 namespace Orvalin::Color::Roles {

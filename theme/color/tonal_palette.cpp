@@ -1,6 +1,6 @@
-#include "tonal_palette.h"
+#include "theme/color/tonal_palette.h"
 
-#include "hct_solver.h"
+#include "theme/color/hct_solver.h"
 
 namespace Orvalin::Color {
 
