@@ -1,5 +1,6 @@
 #include "app/orvalin_app.h"
 #include "app_window.h"
+#include "documents_folder.h"
 #include "enforced_permissions.h"
 #include "file_size_limit.h"
 #include "local_http_server.h"
@@ -18,14 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString documentsPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
-QStringList documentsEntries() {
-    return QDir(documentsPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
 
 // The documents folder read-only for the test's thread, which is the application's UI thread,
 // also when the test runs as root; writable again afterwards.

@@ -1,3 +1,4 @@
+#include "documents_folder.h"
 #include "host/plugins/preference_store_plugin.h"
 #include "local_http_server.h"
 #include "providers/settings_provider.h"
@@ -17,10 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QByteArray wavBytes = QByteArray("RIFF") + QByteArray(40, '\0');
-
-QString documentsDir() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
 } // namespace
 
 // The text-to-speech screen's controller with the real client against a local service and the
@@ -86,7 +83,7 @@ private slots:
         QCOMPARE(synthesisRequests().size(), 1);
         QCOMPARE(synthesisRequests().first().body,
                  QByteArray(R"({"text":"Hello\nworld","voice":"default","speed":1.5})"));
-        QVERIFY(screen->audioPath().startsWith(documentsDir() + u"/tts_"));
+        QVERIFY(screen->audioPath().startsWith(documentsPath() + u"/tts_"));
         QFile file(screen->audioPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), wavBytes);
@@ -184,12 +181,12 @@ private slots:
     void aClosedScreenLeavesTheWrittenFile() {
         m_server->answer("/api/synthesize",
                          ScriptedResponse::text(200, wavBytes, "audio/wav").delayed(200));
-        const int before = QDir(documentsDir()).entryList({QStringLiteral("tts_*.wav")}).size();
+        const int before = QDir(documentsPath()).entryList({QStringLiteral("tts_*.wav")}).size();
         auto screen = openScreen();
         auto synthesis = screen->synthesize(QStringLiteral("Hi"));
         screen.reset();
         QCoro::waitFor(std::move(synthesis));
-        QCOMPARE(QDir(documentsDir()).entryList({QStringLiteral("tts_*.wav")}).size(), before + 1);
+        QCOMPARE(QDir(documentsPath()).entryList({QStringLiteral("tts_*.wav")}).size(), before + 1);
     }
 
     void theSpeedIsTheStoredDefault() {

@@ -1,3 +1,4 @@
+#include "documents_folder.h"
 #include "file_size_limit.h"
 #include "local_http_server.h"
 #include "platform/errors.h"
@@ -16,14 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString documentsPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
-QStringList documentsEntries() {
-    return QDir(documentsPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
 
 QByteArray randomAudio(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);

@@ -1,3 +1,4 @@
+#include "documents_folder.h"
 #include "local_http_server.h"
 #include "platform/errors.h"
 #include "services/api_exception.h"
@@ -42,11 +43,6 @@ QByteArray chunked(const QList<QByteArray> &chunks) {
     for (const QByteArray &chunk : chunks)
         framed += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
     return framed + "0\r\n\r\n";
-}
-
-QStringList documentsEntries() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 // Accepts TLS connections with a self-signed certificate that no system store trusts.
@@ -119,8 +115,7 @@ private slots:
     void init() {
         m_server = std::make_unique<LocalHttpServer>();
         pointBothServicesAt(m_server->url());
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .removeRecursively();
+        QDir(documentsPath()).removeRecursively();
     }
 
     // A request that reached the server is never sent again, however the exchange then fails, and

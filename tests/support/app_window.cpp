@@ -46,20 +46,18 @@ OrvalinApp *AppWindow::app() const {
     return m_view->engine()->singletonInstance<OrvalinApp *>(typeId);
 }
 
-namespace {
 // Searches the visual tree, which also holds the items a Repeater or a view creates.
-QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
+QQuickItem *AppWindow::findIn(QQuickItem *root, const QString &objectName) {
     if (root->objectName() == objectName)
         return root;
     for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, objectName))
+        if (QQuickItem *found = findIn(child, objectName))
             return found;
     return nullptr;
 }
-} // namespace
 
 QQuickItem *AppWindow::item(const QString &objectName) const {
-    QQuickItem *found = findItem(frame(), objectName);
+    QQuickItem *found = findIn(frame(), objectName);
     if (!found)
         qFatal("No item named %s in the window", qPrintable(objectName));
     return found;

@@ -20,6 +20,8 @@ public:
     QQuickItem *frame() const;
     OrvalinApp *app() const;
 
+    // The first item with that object name at or below `root`, or null.
+    static QQuickItem *findIn(QQuickItem *root, const QString &objectName);
     // The first item with that object name in the window; a missing one ends the test run
     // with its name rather than a crash on a null item.
     QQuickItem *item(const QString &objectName) const;

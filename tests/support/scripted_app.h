@@ -63,21 +63,13 @@ public:
     // feature card's button, a multi-line field's text area, else the named item itself.
     QQuickItem *control(const QString &objectName) const {
         // The screen on top first: the home screen beneath has controls of the same names.
-        QQuickItem *named = findIn(window->currentScreen(), objectName);
+        QQuickItem *named = AppWindow::findIn(window->currentScreen(), objectName);
         if (!named)
             named = window->item(objectName);
         for (const char *inner : {"button", "textArea"})
             if (auto *item = named->property(inner).value<QQuickItem *>())
                 return item;
         return named;
-    }
-    static QQuickItem *findIn(QQuickItem *root, const QString &objectName) {
-        if (root->objectName() == objectName)
-            return root;
-        for (QQuickItem *child : root->childItems())
-            if (QQuickItem *found = findIn(child, objectName))
-                return found;
-        return nullptr;
     }
     QQuickItem *focused() const { return view().activeFocusItem(); }
 
