@@ -172,6 +172,19 @@ class TestSpeechdHostile : public QObject {
             QVERIFY(now.residentKiB <= idle.residentKiB + residentToleranceKiB);
     }
 
+    // Requests that declare more body than they send: a form one byte short, half a form
+    // announced as 100 MiB, and JSON announced as longer than it is.
+    QList<QByteArray> declaredLongerThanSent() const {
+        const QByteArray upload =
+            form(fieldPart("language", "en") + filePart("audio", "a.wav", m_speech));
+        return {
+            withDeclaredLength("/api/transcribe", multipartType, upload.size() + 1, upload),
+            withDeclaredLength("/api/transcribe", multipartType, 100 * 1024 * 1024,
+                               upload.left(upload.size() / 2)),
+            withDeclaredLength("/api/synthesize", "application/json", 1000, synthesisBody("Hi.")),
+        };
+    }
+
     void verifyServing() const {
         const RawAnswer health =
             exchangeRaw(m_service->port(), rawRequestBytes("GET", "/health"), 10s);
@@ -327,15 +340,7 @@ private slots:
     // Content-Length longer than the body, then the client goes away: nothing stays behind.
     void clientsGoneBeforeTheDeclaredEnd() {
         const Level idle = idleLevel();
-        const QByteArray upload =
-            form(fieldPart("language", "en") + filePart("audio", "a.wav", m_speech));
-        const QList<QByteArray> cutShort = {
-            withDeclaredLength("/api/transcribe", multipartType, upload.size() + 1, upload),
-            withDeclaredLength("/api/transcribe", multipartType, 100 * 1024 * 1024,
-                               upload.left(upload.size() / 2)),
-            withDeclaredLength("/api/synthesize", "application/json", 1000, synthesisBody("Hi.")),
-        };
-        for (const QByteArray &request : cutShort) {
+        for (const QByteArray &request : declaredLongerThanSent()) {
             auto socket = connectTo(m_service->port());
             QVERIFY(socket);
             socket->write(request);
@@ -352,15 +357,8 @@ private slots:
     // connection at its idle limit of 30 s and keeps nothing.
     void clientsStalledBeforeTheDeclaredEnd() {
         const Level idle = idleLevel();
-        const QByteArray upload =
-            form(fieldPart("language", "en") + filePart("audio", "a.wav", m_speech));
-        const QList<QByteArray> stalled = {
-            withDeclaredLength("/api/transcribe", multipartType, upload.size() + 1, upload),
-            withDeclaredLength("/api/transcribe", multipartType, 100 * 1024 * 1024,
-                               upload.left(upload.size() / 2)),
-            withDeclaredLength("/api/synthesize", "application/json", 1000, synthesisBody("Hi.")),
-            withDeclaredLength("/health", "text/plain", 10, {}),
-        };
+        const QList<QByteArray> stalled = declaredLongerThanSent()
+                                          << withDeclaredLength("/health", "text/plain", 10, {});
         std::vector<std::unique_ptr<QTcpSocket>> sockets;
         for (const QByteArray &request : stalled) {
             sockets.push_back(connectTo(m_service->port()));
