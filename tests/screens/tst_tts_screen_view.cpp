@@ -36,7 +36,8 @@ class TestTtsScreenView : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString path = writeToneWav(QDir::temp().filePath(u"orvalin-tone.wav"_s), 1500);
+        // Long enough that a loaded machine cannot play it through between two looks.
+        const QString path = writeToneWav(QDir::temp().filePath(u"orvalin-tone.wav"_s), 6000);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         m_tone = file.readAll();
@@ -158,7 +159,7 @@ private slots:
         AppWindow::click(m_window->item(u"playPauseButton"_s));
         QTRY_VERIFY(audio()->isPlaying());
         QTRY_VERIFY(m_window->item(u"seekBar"_s)->isVisible());
-        QCOMPARE(m_window->text(u"durationLabel"_s), u"00:01"_s);
+        QCOMPARE(m_window->text(u"durationLabel"_s), u"00:06"_s);
         QTRY_VERIFY(audio()->position() > 300'000);
 
         AppWindow::click(m_window->item(u"playPauseButton"_s));
@@ -174,13 +175,13 @@ private slots:
         AppWindow::click(m_window->item(u"stopButton"_s));
         QTRY_VERIFY(!audio()->isPlaying());
         QTRY_COMPARE(audio()->position(), qint64(0));
-        QCOMPARE(audio()->duration() / 100'000, qint64(15));
+        QCOMPARE(audio()->duration() / 100'000, qint64(60));
         QCOMPARE(m_window->text(u"positionLabel"_s), u"00:00"_s);
 
         // A click in the middle of the bar seeks to whole milliseconds half way.
         QQuickItem *bar = m_window->item(u"seekBar"_s);
         AppWindow::click(bar);
-        QTRY_VERIFY(audio()->position() > 500'000 && audio()->position() < 1'000'000);
+        QTRY_VERIFY(audio()->position() > 2'000'000 && audio()->position() < 4'000'000);
         QCOMPARE(audio()->position() % 1000, qint64(0));
     }
 };

@@ -174,7 +174,8 @@ private slots:
 
     void playAndPauseActOnTheSharedController() {
         QVERIFY(m_window->openScreen(u"/voice-morph"_s));
-        const QString input = writeToneWav(m_files.filePath(u"tone.wav"_s), 1500);
+        // Long enough that a loaded machine cannot play it through between two looks.
+        const QString input = writeToneWav(m_files.filePath(u"tone.wav"_s), 6000);
         chooseFile(input);
         apply();
 
@@ -182,14 +183,14 @@ private slots:
         QTRY_VERIFY(audio()->isPlaying());
         QTRY_COMPARE(m_window->item(u"playPauseButton"_s)->property("iconName").toString(),
                      u"pause"_s);
-        QCOMPARE(audio()->duration() / 100'000, qint64(15));
+        QCOMPARE(audio()->duration() / 100'000, qint64(60));
         m_window->tap(u"playPauseButton"_s);
         QTRY_VERIFY(!audio()->isPlaying());
         QCOMPARE(m_window->item(u"playPauseButton"_s)->property("iconName").toString(),
                  u"play_arrow"_s);
 
         // Audio started elsewhere shows here, and the button pauses it.
-        audio()->playFile(writeToneWav(m_files.filePath(u"other.wav"_s), 1500));
+        audio()->playFile(writeToneWav(m_files.filePath(u"other.wav"_s), 6000));
         QTRY_COMPARE(m_window->item(u"playPauseButton"_s)->property("iconName").toString(),
                      u"pause"_s);
         m_window->tap(u"stopButton"_s);
