@@ -26,9 +26,11 @@ struct StoppedOnExit {
 };
 
 // A few buffers of room in the sink make decoding wait for recognition instead of racing ahead.
+// Audio sampled below the floor is refused before resampling: a file of a few kilobytes at 1 Hz
+// would otherwise become days of 16 kHz audio and hold a worker for as long.
 constexpr const char *pipelineDescription =
-    "filesrc name=source ! decodebin ! audioconvert ! audioresample"
-    " ! audio/x-raw,format=S16LE,rate=16000,channels=1"
+    "filesrc name=source ! decodebin ! audio/x-raw,rate=[8000,2147483647] ! audioconvert"
+    " ! audioresample ! audio/x-raw,format=S16LE,rate=16000,channels=1"
     " ! appsink name=sink sync=false max-buffers=8";
 
 constexpr GstClockTime pollInterval = 50 * GST_MSECOND;

@@ -5,8 +5,9 @@
 #include <span>
 #include <string>
 
-// Turns an audio file of any container and codec GStreamer can read into 16 kHz mono signed
-// 16-bit samples, streamed in order to a consumer (never the whole file in memory).
+// Turns an audio file of any container and codec GStreamer can read, sampled at 8 kHz or more,
+// into 16 kHz mono signed 16-bit samples, streamed in order to a consumer (never the whole file
+// in memory).
 namespace AudioDecoder {
 
 inline constexpr int speechSampleRate = 16000;

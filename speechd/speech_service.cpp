@@ -160,8 +160,8 @@ private:
             [&recognizer](std::span<const std::int16_t> samples) { recognizer.feed(samples); });
         std::string text = recognizer.finish();
         if (result == AudioDecoder::Result::undecodable)
-            return error(415, "The upload is not audio in a format the service can decode"
-                              " (WAV, MP3, Ogg Vorbis, FLAC).");
+            return error(415, "The upload is not audio the service can decode (WAV, MP3, Ogg"
+                              " Vorbis, FLAC or AAC, sampled at 8 kHz or more).");
         return JsonMessages::transcript(text);
     }
 

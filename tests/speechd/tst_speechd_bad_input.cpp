@@ -47,16 +47,20 @@ std::unique_ptr<QTcpSocket> connectRaw(quint16 port, const QByteArray &sent = {}
     return socket;
 }
 
-// A third of a second of silence, 16 kHz mono 16-bit: small and decodable.
-QByteArray silentWav() {
-    const QByteArray samples(16000 / 3 * 2, '\0');
+// A mono 16-bit PCM WAV file around the given sample bytes.
+QByteArray monoWav(quint32 sampleRate, const QByteArray &samples) {
     const auto le32 = [](quint32 v) {
         const char bytes[] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
         return QByteArray(bytes, 4);
     };
     return "RIFF" + le32(36 + quint32(samples.size())) + "WAVEfmt " + le32(16)
-           + QByteArray("\x01\x00\x01\x00", 4) + le32(16000) + le32(32000)
+           + QByteArray("\x01\x00\x01\x00", 4) + le32(sampleRate) + le32(sampleRate * 2)
            + QByteArray("\x02\x00\x10\x00", 4) + "data" + le32(quint32(samples.size())) + samples;
+}
+
+// A third of a second of silence, 16 kHz mono 16-bit: small and decodable.
+QByteArray silentWav() {
+    return monoWav(16000, QByteArray(16000 / 3 * 2, '\0'));
 }
 
 QCoro::Task<> transcribeThenMark(QString path, bool &done) {
@@ -115,6 +119,11 @@ private slots:
             << multipart << form(languagePart("en") + audioPart(noise)) << 415;
         QTest::newRow("empty audio part")
             << multipart << form(languagePart("en") + audioPart({})) << 415;
+        // 64 KiB at 1 Hz would be 9 hours of sound once brought to the recognizer's rate.
+        QTest::newRow("WAV sampled at 1 Hz")
+            << multipart << form(languagePart("en") + audioPart(monoWav(1, noise))) << 415;
+        QTest::newRow("WAV sampled at 7999 Hz")
+            << multipart << form(languagePart("en") + audioPart(monoWav(7999, noise))) << 415;
         QTest::newRow("empty body") << multipart << QByteArray() << 400;
         QTest::newRow("no boundary")
             << QByteArray("multipart/form-data") << form(languagePart("en")) << 400;
