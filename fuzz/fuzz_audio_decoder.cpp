@@ -4,6 +4,7 @@
 // on can be read.
 
 #include "audio_decoder.h"
+#include "fuzz_input.h"
 #include "upload_file.h"
 
 #include <cstdint>
@@ -11,11 +12,6 @@
 #include <string_view>
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 void initializeOnce() {
     static const bool initialized = [] {

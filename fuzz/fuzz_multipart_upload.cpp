@@ -5,9 +5,9 @@
 // stored file holds what was counted, and the pieces do not change the outcome (the same body in
 // one piece gives the same result).
 
+#include "fuzz_input.h"
 #include "upload_exchange.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -19,27 +19,6 @@ constexpr std::size_t maxFieldBytes = 1024;
 // Small limits, so that inputs of a few KiB reach them.
 constexpr std::uint64_t largestFileLimit = 4096;
 
-std::string_view takeLine(std::string_view &input) {
-    const std::size_t end = input.find('\n');
-    const std::string_view line = input.substr(0, end);
-    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
-    return line;
-}
-
-std::vector<std::uint64_t> numbers(std::string_view line) {
-    std::vector<std::uint64_t> values;
-    const char *at = line.data();
-    const char *end = line.data() + line.size();
-    while (at < end) {
-        std::uint64_t value = 0;
-        const auto [next, error] = std::from_chars(at, end, value);
-        if (error == std::errc())
-            values.push_back(value);
-        at = next == at ? at + 1 : next;
-    }
-    return values;
-}
-
 // A header value cannot hold line breaks or NUL; they would end the head instead.
 std::string headerValue(std::string_view text) {
     std::string value;
@@ -48,11 +27,6 @@ std::string headerValue(std::string_view text) {
             value += c;
     }
     return value;
-}
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
 }
 
 void checkLimits(const UploadResult &result, std::uint64_t fileLimit) {

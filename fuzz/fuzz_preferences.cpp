@@ -4,6 +4,7 @@
 // client's addresses untouched, a successful one hands the loaded addresses to the client, which
 // can parse them; the file is never written; at most one change is announced.
 
+#include "fuzz_input.h"
 #include "host/plugins/preference_store_plugin.h"
 #include "providers/settings_provider.h"
 #include "services/api_service.h"
@@ -14,16 +15,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cstdint>
-#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 struct Environment {
     int argc = 1;

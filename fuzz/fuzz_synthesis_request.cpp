@@ -5,6 +5,7 @@
 // request has a non-blank text within the character limit, a voice the service has and a finite
 // speed from 0.25 to 4; a request that has all of these is accepted; the pieces change nothing.
 
+#include "fuzz_input.h"
 #include "json_messages.h"
 #include "speech_service.h"
 
@@ -12,10 +13,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -38,35 +37,6 @@ struct LocalService {
 LocalService &localService() {
     static LocalService instance;
     return instance;
-}
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-std::string_view takeLine(std::string_view &input) {
-    const std::size_t end = input.find('\n');
-    const std::string_view line = input.substr(0, end);
-    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
-    return line;
-}
-
-// The numbers of the line, in order; a "-" counts as none.
-std::vector<std::optional<std::uint64_t>> numbers(std::string_view line) {
-    std::vector<std::optional<std::uint64_t>> values;
-    const char *at = line.data();
-    const char *end = line.data() + line.size();
-    while (at < end) {
-        std::uint64_t value = 0;
-        const auto [next, error] = std::from_chars(at, end, value);
-        if (error == std::errc())
-            values.push_back(value);
-        else if (*at == '-')
-            values.push_back(std::nullopt);
-        at = next == at ? at + 1 : next;
-    }
-    return values;
 }
 
 // A status and body for a refusal; nothing for an accepted request (its engine work is not run).
@@ -143,7 +113,7 @@ bool wellFormed(std::string_view body) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string_view input(reinterpret_cast<const char *>(data), size);
-    const auto plan = numbers(takeLine(input));
+    const auto plan = numbersOrGaps(takeLine(input));
     const std::optional<std::uint64_t> declaredLength = plan.empty() ? std::nullopt : plan.front();
     std::vector<std::size_t> pieces;
     for (std::size_t i = 1; i < plan.size(); ++i)
