@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Templates as T
 import Orvalin
 
 // One square cell of the effect grid: the effect's icon over its name, highlighted in the
 // effect's colour while selected. It draws its own shape instead of the theme's card outline.
-T.AbstractButton {
+CardButton {
     id: root
 
     required property string iconName
@@ -12,14 +11,8 @@ T.AbstractButton {
     required property color color
     property bool selected: false
 
-    hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.checked: selected
-    Accessible.onPressAction: if (root.enabled) root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
 
     contentItem: Item {
         Column {
@@ -55,8 +48,8 @@ T.AbstractButton {
         }
         CardRipple {
             radius: parent.radius
-            pressed: root.down
-            pressPoint: Qt.point(root.pressX, root.pressY)
+            pressed: root.rippling
+            pressPoint: root.ripplePoint
         }
         FocusRing {
             shown: root.visualFocus

@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Templates as T
 import Orvalin
 
 // A card that reacts to a click anywhere on it, with Material's hover layer and pressed ripple.
-T.AbstractButton {
+CardButton {
     id: root
 
     padding: 16
@@ -11,17 +10,11 @@ T.AbstractButton {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
-    hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Button
-    Accessible.onPressAction: if (root.enabled) root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
 
     background: CardBackground {
         hovered: root.hovered
-        pressed: root.down
-        pressPoint: Qt.point(root.pressX, root.pressY)
+        pressed: root.rippling
+        pressPoint: root.ripplePoint
 
         FocusRing {
             shown: root.visualFocus

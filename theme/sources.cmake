@@ -21,6 +21,7 @@ list(APPEND APP_QML_FILES
     theme/BaseButton.qml
     theme/ButtonContent.qml
     theme/Card.qml
+    theme/CardButton.qml
     theme/CardBackground.qml
     theme/CardRipple.qml
     theme/ClickableCard.qml

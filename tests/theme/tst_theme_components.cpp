@@ -25,6 +25,14 @@ QObject *backgroundOf(QQuickItem *control) {
     return QQmlProperty::read(control, u"background"_s).value<QObject *>();
 }
 
+// The two kinds of clickable card, by name, as QML documents.
+QList<std::pair<const char *, QByteArray>> clickableCards() {
+    return {{"clickable card", "import Orvalin\nClickableCard { width: 200; height: 80; "
+                               "contentItem: StyledText { text: \"Click\" } }"},
+            {"effect card", "import Orvalin\nEffectCard { width: 100; height: 100; "
+                            "iconName: \"smart_toy\"; label: \"Robot\"; color: \"#8B5CF6\" }"}};
+}
+
 } // namespace
 
 class TestThemeComponents : public QObject {
@@ -143,13 +151,8 @@ private slots:
     // the card, clipped to its rounded corners; releasing fades it away.
     void clickableCardsRippleFromThePressPoint_data() {
         QTest::addColumn<QByteArray>("qml");
-        QTest::newRow("clickable card")
-            << QByteArray("import Orvalin\nClickableCard { width: 200; "
-                          "height: 80; contentItem: StyledText { text: \"Click\" } }");
-        QTest::newRow("effect card")
-            << QByteArray("import Orvalin\nEffectCard { width: 100; "
-                          "height: 100; iconName: \"smart_toy\"; label: \"Robot\"; "
-                          "color: \"#8B5CF6\" }");
+        for (const auto &[name, qml] : clickableCards())
+            QTest::newRow(name) << qml;
     }
     void clickableCardsRippleFromThePressPoint() {
         QFETCH(QByteArray, qml);
@@ -177,6 +180,42 @@ private slots:
         QCOMPARE(pixelAt(held, QPointF(1, 1)), pixelAt(before, QPointF(1, 1)));
 
         QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, card->mapToScene(press).toPoint());
+        QTRY_VERIFY(!ripple->hasVisibleWave());
+    }
+
+    // A key activates a focused card once and ripples from its centre, wherever the pointer
+    // pressed last; the ripple fades when the key comes up.
+    void aKeyRipplesFromTheCardsCentre_data() {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<Qt::Key>("key");
+        const std::pair<const char *, Qt::Key> keys[] = {
+            {"Space", Qt::Key_Space}, {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}};
+        for (const auto &[card, qml] : clickableCards()) {
+            for (const auto &[keyName, key] : keys)
+                QTest::addRow("%s, %s", card, keyName) << qml << key;
+        }
+    }
+    void aKeyRipplesFromTheCardsCentre() {
+        QFETCH(QByteArray, qml);
+        QFETCH(Qt::Key, key);
+        QmlScene scene(qml);
+        QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+        QQuickItem *card = scene.root();
+        auto *ripple = card->findChild<Ripple *>();
+        QVERIFY(ripple);
+        QSignalSpy clicked(card, SIGNAL(clicked()));
+        const QPoint corner = card->mapToScene(QPointF(12, 12)).toPoint();
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, corner);
+        QTRY_VERIFY(!ripple->hasVisibleWave());
+        clicked.clear();
+
+        card->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyPress(&scene.window(), key);
+        QVERIFY(ripple->hasVisibleWave());
+        QCOMPARE(ripple->center(),
+                 ripple->mapFromItem(card, QPointF(card->width() / 2, card->height() / 2)));
+        QTest::keyRelease(&scene.window(), key);
+        QCOMPARE(clicked.size(), 1);
         QTRY_VERIFY(!ripple->hasVisibleWave());
     }
 
