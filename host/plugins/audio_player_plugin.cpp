@@ -47,13 +47,8 @@ std::optional<qint64> durationOf(const QMediaPlayer &player) {
 
 QtAudioPlayer::QtAudioPlayer(QObject *parent)
     : Player(parent) {
-    m_player.setAudioOutput(&m_output);
-    connect(&m_player, &QMediaPlayer::mediaStatusChanged, this,
-            &QtAudioPlayer::onMediaStatusChanged);
-    connect(&m_player, &QMediaPlayer::errorOccurred, this, &QtAudioPlayer::onErrorOccurred);
-    connect(&m_player, &QMediaPlayer::durationChanged, this, &QtAudioPlayer::onDurationChanged);
-    connect(&m_player, &QMediaPlayer::positionChanged, this, &QtAudioPlayer::publishPosition);
     connect(&m_positionTimer, &QTimer::timeout, this, &QtAudioPlayer::publishPosition);
+    replaceMediaPlayer();
 }
 
 QtAudioPlayer::~QtAudioPlayer() {
@@ -61,11 +56,11 @@ QtAudioPlayer::~QtAudioPlayer() {
 }
 
 qint64 QtAudioPlayer::position() const {
-    return microsecondsOf(m_player.position());
+    return microsecondsOf(m_player->position());
 }
 
 std::optional<qint64> QtAudioPlayer::duration() const {
-    return durationOf(m_player);
+    return durationOf(*m_player);
 }
 
 QCoro::Task<> QtAudioPlayer::setFile(const QString &path) {
@@ -74,14 +69,13 @@ QCoro::Task<> QtAudioPlayer::setFile(const QString &path) {
         throw PlatformError(u"No audio file at " + path);
     failLoad(QStringLiteral("Loading was replaced by a later file"));
     m_playing = false;
-    // Qt ignores a source equal to the current one; clearing first makes every call load the
-    // file again from its start.
-    m_player.setSource(QUrl());
+    if (!m_player->source().isEmpty())
+        replaceMediaPlayer();
     QPromise<void> load;
     load.start();
     const QFuture<void> loaded = load.future();
     m_load.emplace(std::move(load));
-    m_player.setSource(QUrl::fromLocalFile(path));
+    m_player->setSource(QUrl::fromLocalFile(path));
     publishState();
 
     QPointer<QtAudioPlayer> self(this);
@@ -95,7 +89,7 @@ QCoro::Task<> QtAudioPlayer::play() {
     if (m_processingState == ProcessingState::Idle)
         throw PlatformError(QStringLiteral("No audio file is loaded"));
     m_playing = true;
-    m_player.play();
+    m_player->play();
     publishState();
     co_return;
 }
@@ -103,7 +97,7 @@ QCoro::Task<> QtAudioPlayer::play() {
 QCoro::Task<> QtAudioPlayer::pause() {
     throwIfReleased();
     m_playing = false;
-    m_player.pause();
+    m_player->pause();
     publishState();
     co_return;
 }
@@ -111,14 +105,14 @@ QCoro::Task<> QtAudioPlayer::pause() {
 QCoro::Task<> QtAudioPlayer::stop() {
     throwIfReleased();
     m_playing = false;
-    m_player.stop();
+    m_player->stop();
     publishState();
     co_return;
 }
 
 QCoro::Task<> QtAudioPlayer::seek(qint64 positionUs) {
     throwIfReleased();
-    m_player.setPosition(duration_cast<milliseconds>(microseconds(positionUs)).count());
+    m_player->setPosition(duration_cast<milliseconds>(microseconds(positionUs)).count());
     publishPosition();
     co_return;
 }
@@ -129,8 +123,8 @@ void QtAudioPlayer::release() {
     failLoad(QStringLiteral("The audio player has been released"));
     m_released = true;
     m_positionTimer.stop();
-    m_player.stop();
-    m_player.setSource(QUrl());
+    m_player->stop();
+    m_player->setSource(QUrl());
 }
 
 void QtAudioPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status) {
@@ -140,7 +134,7 @@ void QtAudioPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status) {
     if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
         m_playing = false;
     if (m_load && status == QMediaPlayer::InvalidMedia)
-        failLoad(m_player.errorString());
+        failLoad(m_player->errorString());
     if (m_load && m_processingState == ProcessingState::Ready) {
         QPromise<void> load = std::move(*m_load);
         m_load.reset();
@@ -196,6 +190,25 @@ void QtAudioPlayer::publishPosition() {
         return;
     m_publishedPosition = current;
     emit positionChanged(current);
+}
+
+void QtAudioPlayer::replaceMediaPlayer() {
+    if (m_player) {
+        disconnect(m_player, nullptr, this, nullptr);
+        m_player->stop();
+        // Not deleted here: this may run inside one of its own signals.
+        m_player->deleteLater();
+    }
+    m_player = new QMediaPlayer(this);
+    m_player->setAudioOutput(new QAudioOutput(m_player));
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
+            &QtAudioPlayer::onMediaStatusChanged);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, &QtAudioPlayer::onErrorOccurred);
+    connect(m_player, &QMediaPlayer::durationChanged, this, &QtAudioPlayer::onDurationChanged);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &QtAudioPlayer::publishPosition);
+    // What the last file reported no longer holds.
+    m_processingState = processingStateOf(m_player->mediaStatus());
+    onDurationChanged();
 }
 
 void QtAudioPlayer::failLoad(const QString &reason) {

@@ -11,7 +11,9 @@
 #include <utility>
 
 // Plays one file through Qt Multimedia on the default output. QMediaPlayer reports the position
-// only now and then, so a timer of our own reports it while playing.
+// only now and then, so a timer of our own reports it while playing. Each file gets a fresh
+// QMediaPlayer: with Qt 6.4's GStreamer backend, a player that has played once sometimes ends
+// the next file the moment it starts, with a stale end of stream.
 class QtAudioPlayer : public Player {
     Q_OBJECT
 public:
@@ -37,12 +39,12 @@ private:
     // Reports the position and then the state, each only when it differs from the last report.
     void publishState();
     void publishPosition();
+    void replaceMediaPlayer();
     void failLoad(const QString &reason);
     void throwIfReleased() const;
 
-    // The output is declared first so that the player, which refers to it, goes first.
-    QAudioOutput m_output;
-    QMediaPlayer m_player;
+    // A child, with its audio output as its own child.
+    QMediaPlayer *m_player = nullptr;
     QTimer m_positionTimer;
     bool m_playing = false;
     ProcessingState m_processingState = ProcessingState::Idle;
