@@ -6,8 +6,8 @@
 #include "app/orvalin_app.h"
 #include "app_window.h"
 #include "host/plugins/preference_store_plugin.h"
-#include "platform/plugin_registry.h"
 #include "process_sample.h"
+#include "provided_instance.h"
 #include "providers/audio_provider.h"
 #include "scripted_file_dialog.h"
 #include "speechd_process.h"
@@ -171,9 +171,7 @@ int main(int argc, char **argv) {
 
     auto dialog = std::make_shared<ScriptedFileDialog>();
     AppWindow window(std::make_shared<IniPreferenceStore>(IniPreferenceStore::defaultFilePath()));
-    PluginRegistry::instance()
-        .registrarFor(u"SoakFileOpenDialog"_s)
-        .provide<FileOpenDialog>([dialog] { return dialog; });
+    provideInstance<FileOpenDialog>(u"SoakFileOpenDialog"_s, dialog);
 
     // The first check, with the build's addresses, runs before the preferences have loaded.
     waitFor([&window] { return window.text(u"statusText"_s) != u"Checking services…"_s; },

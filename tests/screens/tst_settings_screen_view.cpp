@@ -1,6 +1,6 @@
 #include "app/orvalin_app.h"
 #include "app_window.h"
-#include "platform/plugin_registry.h"
+#include "provided_instance.h"
 #include "providers/settings_provider.h"
 #include "recording_url_opener.h"
 #include "screens/settings_screen.h"
@@ -163,9 +163,7 @@ private slots:
     void aboutRowsOpenTheMakersPages() {
         open();
         auto opener = std::make_shared<RecordingUrlOpener>();
-        PluginRegistry::instance()
-            .registrarFor(u"RecordingUrlOpener"_s)
-            .provide<UrlOpener>([opener] { return opener; });
+        provideInstance<UrlOpener>(u"RecordingUrlOpener"_s, opener);
         QQuickItem *privacy = m_window->item(u"privacyRow"_s);
         m_window->scrollIntoView(privacy);
         AppWindow::click(m_window->item(u"websiteRow"_s));

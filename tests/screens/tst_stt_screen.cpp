@@ -2,7 +2,7 @@
 #include "app_window.h"
 #include "file_size_limit.h"
 #include "local_http_server.h"
-#include "platform/plugin_registry.h"
+#include "provided_instance.h"
 #include "providers/audio_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/stt_screen.h"
@@ -88,9 +88,7 @@ private slots:
         QTRY_COMPARE(settings()->sttUrl(), SettingsProvider::defaultSttUrl());
         ApiService::sttBaseUrl = m_server->url();
         m_dialog = std::make_shared<ScriptedFileDialog>();
-        PluginRegistry::instance()
-            .registrarFor(u"TestFileOpenDialog"_s)
-            .provide<FileOpenDialog>([dialog = m_dialog] { return dialog; });
+        provideInstance<FileOpenDialog>(u"TestFileOpenDialog"_s, m_dialog);
     }
     void cleanup() {
         m_window.reset();
@@ -195,9 +193,7 @@ private slots:
         auto recorder = std::make_shared<ScriptedRecorder>();
         recorder->permission = false;
         QVERIFY(!m_window->app()->hasAudio());
-        PluginRegistry::instance().registrarFor(u"TestRecorder"_s).provide<Recorder>([recorder] {
-            return recorder;
-        });
+        provideInstance<Recorder>(u"TestRecorder"_s, recorder);
         QVERIFY(m_window->openScreen(u"/stt"_s));
 
         m_window->tap(u"recordButton"_s);
@@ -318,9 +314,7 @@ private slots:
     void aRecordingStoppedAfterBackIsNotSent() {
         auto recorder = std::make_shared<SlowStopRecorder>();
         recorder->stopAnswer = tone(u"recorded.wav"_s);
-        PluginRegistry::instance().registrarFor(u"TestRecorder"_s).provide<Recorder>([recorder] {
-            return recorder;
-        });
+        provideInstance<Recorder>(u"TestRecorder"_s, recorder);
         QVERIFY(m_window->openScreen(u"/stt"_s));
         m_window->tap(u"recordButton"_s);
         QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Stop & Transcribe"_s);

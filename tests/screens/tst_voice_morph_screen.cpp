@@ -1,6 +1,6 @@
 #include "app/orvalin_app.h"
 #include "app_window.h"
-#include "platform/plugin_registry.h"
+#include "provided_instance.h"
 #include "providers/audio_provider.h"
 #include "screens/voice_morph_screen.h"
 #include "scripted_file_dialog.h"
@@ -61,9 +61,7 @@ private slots:
     void init() {
         m_window = std::make_unique<AppWindow>(std::make_shared<ScriptedPreferenceStore>());
         m_dialog = std::make_shared<ScriptedFileDialog>();
-        PluginRegistry::instance()
-            .registrarFor(u"TestFileOpenDialog"_s)
-            .provide<FileOpenDialog>([dialog = m_dialog] { return dialog; });
+        provideInstance<FileOpenDialog>(u"TestFileOpenDialog"_s, m_dialog);
     }
     void cleanup() {
         if (m_window->app()->hasAudio() && audio()->isPlaying())
@@ -201,9 +199,7 @@ private slots:
     void refusedPermissionStartsNothing() {
         auto recorder = std::make_shared<ScriptedRecorder>();
         recorder->permission = false;
-        PluginRegistry::instance().registrarFor(u"TestRecorder"_s).provide<Recorder>([recorder] {
-            return recorder;
-        });
+        provideInstance<Recorder>(u"TestRecorder"_s, recorder);
         QVERIFY(m_window->openScreen(u"/voice-morph"_s));
         m_window->tap(u"recordButton"_s);
         QTRY_COMPARE(snackbarText(), u"Microphone permission denied"_s);
@@ -215,9 +211,7 @@ private slots:
     void aRefusalAnsweredAfterBackShowsNothing() {
         auto recorder = std::make_shared<SlowPermissionRecorder>();
         recorder->permission = false;
-        PluginRegistry::instance().registrarFor(u"TestRecorder"_s).provide<Recorder>([recorder] {
-            return recorder;
-        });
+        provideInstance<Recorder>(u"TestRecorder"_s, recorder);
         QVERIFY(m_window->openScreen(u"/voice-morph"_s));
         m_window->tap(u"recordButton"_s);
         QVERIFY(m_window->back());

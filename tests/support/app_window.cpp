@@ -6,6 +6,7 @@
 #include "host/register_generated_plugins.h"
 #include "platform/plugin_registry.h"
 #include "platform/preference_store.h"
+#include "provided_instance.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -18,8 +19,7 @@ AppWindow::AppWindow(std::shared_ptr<PreferenceStore> preferences) {
     auto &registry = PluginRegistry::instance();
     registry.clear();
     RegisterGeneratedPlugins(registry);
-    registry.registrarFor(QStringLiteral("TestPreferenceStore"))
-        .provide<PreferenceStore>([preferences] { return preferences; });
+    provideInstance<PreferenceStore>(QStringLiteral("TestPreferenceStore"), preferences);
 
     m_view = std::make_unique<QQuickView>();
     m_view->resize(420, 900);

@@ -9,7 +9,7 @@
 #include "app/orvalin_app.h"
 #include "app_window.h"
 #include "local_http_server.h"
-#include "platform/plugin_registry.h"
+#include "provided_instance.h"
 #include "providers/settings_provider.h"
 #include "recording_url_opener.h"
 #include "scripted_file_dialog.h"
@@ -36,16 +36,10 @@ public:
         ApiService::sttBaseUrl = server.url();
         ApiService::ttsBaseUrl = server.url();
 
-        auto &registry = PluginRegistry::instance();
-        registry.registrarFor(QStringLiteral("TestFileOpenDialog"))
-            .provide<FileOpenDialog>([dialog = dialog] { return dialog; });
-        registry.registrarFor(QStringLiteral("TestRecorder"))
-            .provide<Recorder>([recorder = recorder] { return recorder; });
-        registry.registrarFor(QStringLiteral("TestPlayer")).provide<Player>([player = player] {
-            return player;
-        });
-        registry.registrarFor(QStringLiteral("TestUrlOpener"))
-            .provide<UrlOpener>([opener = urlOpener] { return opener; });
+        provideInstance<FileOpenDialog>(QStringLiteral("TestFileOpenDialog"), dialog);
+        provideInstance<Recorder>(QStringLiteral("TestRecorder"), recorder);
+        provideInstance<Player>(QStringLiteral("TestPlayer"), player);
+        provideInstance<UrlOpener>(QStringLiteral("TestUrlOpener"), urlOpener);
     }
 
     LocalHttpServer server;
