@@ -3,12 +3,12 @@
 #include "enforced_permissions.h"
 #include "host/plugins/preference_store_plugin.h"
 #include "providers/settings_provider.h"
+#include "random_bytes.h"
 #include "services/api_service.h"
 #include "test_main.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
 #include <sys/stat.h>
@@ -46,14 +46,6 @@ struct FileState {
                && modified.tv_nsec == other.modified.tv_nsec && folder == other.folder;
     }
 };
-
-QByteArray noise(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(13);
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
 
 // Every message the application logs, passed on to Qt Test's own handler, which checks and
 // prints them.
@@ -93,7 +85,7 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QByteArray>("contents");
         QTest::newRow("not INI") << u"replaced"_s << QByteArray("[General\nthemeMode=2\nttsUrl");
-        QTest::newRow("random bytes") << u"replaced"_s << noise(4096);
+        QTest::newRow("random bytes") << u"replaced"_s << randomBytes(4096, 13);
         QTest::newRow("zeros, as a crash before the data reached the disk leaves")
             << u"replaced"_s << QByteArray(4096, '\0');
         QTest::newRow("a folder in its place") << u"folder"_s << QByteArray();

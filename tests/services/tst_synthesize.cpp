@@ -2,6 +2,7 @@
 #include "file_size_limit.h"
 #include "local_http_server.h"
 #include "platform/errors.h"
+#include "random_bytes.h"
 #include "services/api_exception.h"
 #include "services/api_service.h"
 #include "services/speed_format.h"
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -19,11 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QByteArray randomAudio(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
+    return randomBytes(size, 7);
 }
 
 } // namespace
