@@ -13,4 +13,5 @@ list(APPEND APP_SOURCES
     services/service_http.cpp services/service_http.h
     services/speed_format.cpp services/speed_format.h
     services/synthesis_body.cpp services/synthesis_body.h
+    services/transcript.h
 )
