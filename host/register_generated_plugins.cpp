@@ -3,6 +3,7 @@
 #include "host/plugins/audio_player_plugin.h"
 #include "host/plugins/audio_session_plugin.h"
 #include "host/plugins/file_open_dialog_plugin.h"
+#include "host/plugins/file_save_dialog_plugin.h"
 #include "host/plugins/microphone_recorder_plugin.h"
 #include "host/plugins/preference_store_plugin.h"
 #include "host/plugins/url_opener_plugin.h"
@@ -23,4 +24,5 @@ void RegisterGeneratedPlugins(PluginRegistry &registry) {
     registerPlugin<MicrophoneRecorderPlugin>(registry, "MicrophoneRecorderPlugin");
     registerPlugin<PreferenceStorePlugin>(registry, "PreferenceStorePlugin");
     registerPlugin<UrlOpenerPlugin>(registry, "UrlOpenerPlugin");
+    registerPlugin<FileSaveDialogPlugin>(registry, "FileSaveDialogPlugin");
 }
