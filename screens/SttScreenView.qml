@@ -123,6 +123,12 @@ AudioInputScaffold {
         }
     }
 
+    Shortcut {
+        sequence: "Ctrl+E"
+        enabled: exportButton.visible
+        onActivated: screen.requestExport()
+    }
+
     Card {
         objectName: "resultCard"
         width: parent.width
@@ -147,6 +153,24 @@ AudioInputScaffold {
                     tooltip: "Copy"
                     onClicked: screen.copyTranscription()
                 }
+                IconButton {
+                    id: exportButton
+
+                    objectName: "exportButton"
+                    iconName: "save_alt"
+                    iconSize: 18
+                    tooltip: "Export…"
+                    onClicked: screen.requestExport()
+                }
+            }
+            StyledText {
+                objectName: "exportLimit"
+                width: parent.width
+                visible: screen.exportLimit !== ""
+                text: screen.exportLimit
+                wrapMode: Text.Wrap
+                typeStyle: Theme.text.bodySmall
+                color: Theme.colors.onSurfaceVariant
             }
             SelectableText {
                 objectName: "transcriptText"

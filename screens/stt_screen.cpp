@@ -5,10 +5,13 @@
 #include "screens/screen_log.h"
 #include "screens/screen_presence.h"
 #include "services/api_service.h"
+#include "transcript_export/transcript_exporter.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
 
 SttScreen::SttScreen(QObject *parent)
     : AudioInputScreen(parent) {
@@ -24,6 +27,10 @@ void SttScreen::setSettings(SettingsProvider *settings) {
 
 QString SttScreen::selectedFileName() const {
     return m_selectedFile ? QFileInfo(*m_selectedFile).fileName() : QString();
+}
+
+QString SttScreen::exportLimit() const {
+    return unavailableFormatsNote(m_transcript);
 }
 
 void SttScreen::takeInput(const QString &path) {
@@ -51,6 +58,8 @@ QCoro::Task<> SttScreen::transcribeFile(QString path) {
         if (!stillShown(self))
             co_return;
         m_transcription = text;
+        m_transcript = Transcript{text, std::nullopt, {}};
+        m_transcribedFile = path;
     } catch (const std::exception &error) {
         if (!stillShown(self))
             co_return;
@@ -72,4 +81,23 @@ void SttScreen::requestTranscribeSelectedFile() {
 void SttScreen::copyTranscription() const {
     if (!m_transcription.isEmpty())
         QGuiApplication::clipboard()->setText(m_transcription);
+}
+
+QCoro::Task<> SttScreen::exportTranscription() {
+    if (m_isTranscribing || m_transcription.isEmpty())
+        co_return;
+    QPointer<SttScreen> self(this);
+    try {
+        const std::optional<QString> saved =
+            co_await exportTranscript(m_transcript, m_transcribedFile);
+        if (saved && stillShown(self))
+            emit transientMessage(u"Exported to "_s + QFileInfo(*saved).fileName());
+    } catch (const std::exception &error) {
+        if (stillShown(self))
+            emit transientMessage(u"Export failed: "_s + errorText(error));
+    }
+}
+
+void SttScreen::requestExport() {
+    fireAndLog(exportTranscription(), lcScreens, u"Exporting"_s);
 }

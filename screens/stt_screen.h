@@ -2,6 +2,7 @@
 
 #include "providers/settings_provider.h"
 #include "screens/audio_input_screen.h"
+#include "services/transcript.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -21,6 +22,8 @@ class SttScreen : public AudioInputScreen {
     Q_PROPERTY(bool isTranscribing READ isTranscribing NOTIFY changed)
     Q_PROPERTY(QString selectedFile READ selectedFileText NOTIFY changed)
     Q_PROPERTY(QString selectedFileName READ selectedFileName NOTIFY changed)
+    // Which export formats this transcript cannot give, and why; empty when it can give all.
+    Q_PROPERTY(QString exportLimit READ exportLimit NOTIFY changed)
 
 public:
     explicit SttScreen(QObject *parent = nullptr);
@@ -33,15 +36,19 @@ public:
     std::optional<QString> selectedFile() const { return m_selectedFile; }
     QString selectedFileText() const { return m_selectedFile.value_or(QString()); }
     QString selectedFileName() const;
+    QString exportLimit() const;
 
     // Starts a recording, or stops the running one and transcribes it.
     QCoro::Task<> recordAndTranscribe();
     QCoro::Task<> transcribeFile(QString path);
+    // Saves the transcript where the user chooses, in the format chosen.
+    QCoro::Task<> exportTranscription();
 
     Q_INVOKABLE void requestRecordAndTranscribe();
     // Sends the file chosen or dropped, which "Transcribe" stands for.
     Q_INVOKABLE void requestTranscribeSelectedFile();
     Q_INVOKABLE void copyTranscription() const;
+    Q_INVOKABLE void requestExport();
 
 protected:
     bool isBusy() const override { return m_isTranscribing; }
@@ -51,6 +58,8 @@ private:
     QPointer<SettingsProvider> m_settings;
 
     QString m_transcription;
+    Transcript m_transcript;
+    QString m_transcribedFile;
     bool m_isTranscribing = false;
     std::optional<QString> m_selectedFile;
 };

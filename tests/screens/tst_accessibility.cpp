@@ -168,6 +168,10 @@ private slots:
             "stt copy", u"/stt"_s, [this] { showTranscript(); }, u"copyButton"_s,
             QAccessible::Button, u"Copy"_s, press,
             [] { return QGuiApplication::clipboard()->text() == u"Hello there"; });
+        row(
+            "stt export", u"/stt"_s, [this] { showTranscript(); }, u"exportButton"_s,
+            QAccessible::Button, u"Export…"_s, press,
+            [this] { return m_app->saveDialog->requests.size() == 1; });
 
         row("tts back", u"/tts"_s, none, u"backButton"_s, QAccessible::Button, u"Back"_s, press,
             backHome);

@@ -3,7 +3,7 @@
 // The whole application in a real window for tests that use it as a keyboard, screen reader
 // or file manager would: one local service answers for both speech services, and scripted
 // platform parts stand in where the user's desktop or a device would answer (the file-open
-// dialog, the recorder, the player and the URL opener).
+// and save dialogs, the recorder, the player and the URL opener).
 
 #include "app/app_router.h"
 #include "app/orvalin_app.h"
@@ -16,6 +16,7 @@
 #include "scripted_player.h"
 #include "scripted_preference_store.h"
 #include "scripted_recorder.h"
+#include "scripted_save_dialog.h"
 #include "services/api_service.h"
 
 #include <QQuickItem>
@@ -37,6 +38,7 @@ public:
         ApiService::ttsBaseUrl = server.url();
 
         provideInstance<FileOpenDialog>(QStringLiteral("TestFileOpenDialog"), dialog);
+        provideInstance<FileSaveDialog>(QStringLiteral("TestFileSaveDialog"), saveDialog);
         provideInstance<Recorder>(QStringLiteral("TestRecorder"), recorder);
         provideInstance<Player>(QStringLiteral("TestPlayer"), player);
         provideInstance<UrlOpener>(QStringLiteral("TestUrlOpener"), urlOpener);
@@ -44,6 +46,7 @@ public:
 
     LocalHttpServer server;
     std::shared_ptr<ScriptedFileDialog> dialog = std::make_shared<ScriptedFileDialog>();
+    std::shared_ptr<ScriptedSaveDialog> saveDialog = std::make_shared<ScriptedSaveDialog>();
     std::shared_ptr<ScriptedRecorder> recorder = std::make_shared<ScriptedRecorder>();
     std::shared_ptr<ScriptedPlayer> player = std::make_shared<ScriptedPlayer>();
     std::shared_ptr<RecordingUrlOpener> urlOpener = std::make_shared<RecordingUrlOpener>();
