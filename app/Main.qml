@@ -59,6 +59,11 @@ Rectangle {
         id: snackbar
 
         objectName: "snackbar"
+        onDetailsRequested: text => details.show(text)
+    }
+
+    MessageDetails {
+        id: details
     }
 
     Connections {

@@ -3,6 +3,12 @@
 #include "providers/audio_provider.h"
 #include "providers/settings_provider.h"
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcMessages, "orvalin.messages")
+} // namespace
+
 OrvalinApp::OrvalinApp(QObject *parent)
     : QObject(parent) {
 }
@@ -33,5 +39,7 @@ AudioProvider *OrvalinApp::audio() {
 }
 
 void OrvalinApp::showMessage(const QString &text) {
+    // Whole, however much of it the message bar has room for.
+    qCInfo(lcMessages).noquote() << "Message:" << text;
     emit messageRequested(text);
 }

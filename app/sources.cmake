@@ -7,5 +7,6 @@ list(APPEND APP_SOURCES
 )
 list(APPEND APP_QML_FILES
     app/Main.qml
+    app/MessageDetails.qml
     app/ScreenTransition.qml
 )

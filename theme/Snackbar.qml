@@ -2,13 +2,19 @@ import QtQuick
 import Orvalin
 
 // Transient messages at the bottom of the window, one at a time for about four seconds each;
-// messages raised meanwhile wait their turn.
+// messages raised meanwhile wait their turn. A message shows at most three lines; a longer one
+// offers "Details", which asks for the whole text to be shown elsewhere.
 Item {
     id: root
 
     property int displayMillis: 4000
     property var pending: []
     readonly property string currentText: bar.shownText
+    // Three lines never hold more than this many characters at the bar's widest; laying out only
+    // these keeps a huge message from costing more than a short one.
+    readonly property int shownCharacters: 400
+
+    signal detailsRequested(text: string)
 
     function show(text: string) {
         pending = pending.concat([text]);
@@ -35,7 +41,8 @@ Item {
         id: timer
 
         interval: root.displayMillis
-        onTriggered: bar.showing = false
+        // Not while the user is about to ask for the details.
+        onTriggered: if (hover.hovered || detailsButton.activeFocus) restart(); else bar.showing = false
     }
 
     Rectangle {
@@ -48,6 +55,8 @@ Item {
         y: showing ? 12 : root.height
         width: Math.min(parent.width - 24, 600)
         height: Math.max(48, message.implicitHeight + 28)
+        readonly property bool hasDetails: message.truncated
+                                           || shownText.length > root.shownCharacters
         radius: 4
         color: Theme.colors.inverseSurface
         opacity: showing ? 1 : 0
@@ -60,19 +69,41 @@ Item {
         // Wait for the fade-out before the next message comes in.
         onVisibleChanged: if (!visible) root.showNext()
 
+        HoverHandler {
+            id: hover
+        }
+
         StyledText {
             id: message
 
             objectName: "snackbarText"
-            anchors.fill: parent
+            anchors.left: parent.left
+            anchors.right: detailsButton.visible ? detailsButton.left : parent.right
+            anchors.verticalCenter: parent.verticalCenter
             anchors.leftMargin: 16
-            anchors.rightMargin: 16
-            text: bar.shownText
+            anchors.rightMargin: detailsButton.visible ? 4 : 16
+            text: bar.shownText.substring(0, root.shownCharacters)
             typeStyle: Theme.text.bodyMedium
             color: Theme.colors.inverseOnSurface
             wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
             lineHeightMode: Text.ProportionalHeight
             lineHeight: 1.0
+        }
+
+        BaseButton {
+            id: detailsButton
+
+            objectName: "snackbarDetails"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.hasDetails
+            text: "Details"
+            contentColor: Theme.colors.inversePrimary
+            fillColor: "transparent"
+            onClicked: root.detailsRequested(bar.shownText)
         }
     }
 }
