@@ -4,5 +4,6 @@
 #include "effects/pcm_audio.h"
 
 // Moves the pitch by `semitones` (negative: down) keeping the length, with Rubber Band's offline
-// finer engine. The spectral envelope moves with the pitch, so a voice sounds bigger or smaller.
+// finer engine. The spectral envelope (the formants) stays where it was: moved with the pitch, the
+// words blur past what a listener or a recognizer follows.
 PcmAudio shiftPitch(const PcmAudio &input, double semitones, const EffectProgress &progress);
