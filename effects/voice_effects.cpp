@@ -9,7 +9,6 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
-#include <numeric>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -43,18 +42,18 @@ PcmAudio robot(const PcmAudio &input, const EffectProgress &progress) {
     const int frameLength = int(std::bit_ceil(unsigned(4 * hop)));
     const auto halfWidth =
         std::size_t(std::lround(envelopeSmoothingHz / 2 * frameLength / input.sampleRate));
-    std::vector<float> magnitudes;
+    // Running sums of the magnitudes, so that each bin's average is one difference.
+    std::vector<double> sums;
     const auto zeroPhases = [&](std::span<std::complex<float>> bins) {
-        magnitudes.resize(bins.size());
+        sums.assign(bins.size() + 1, 0.0);
         for (std::size_t k = 0; k < bins.size(); ++k)
-            magnitudes[k] = std::abs(bins[k]);
+            sums[k + 1] = sums[k] + std::abs(bins[k]);
         for (std::size_t k = 0; k < bins.size(); ++k) {
             const std::size_t from = k > halfWidth ? k - halfWidth : 0;
-            const std::size_t to = std::min(bins.size() - 1, k + halfWidth);
-            const float sum = std::accumulate(magnitudes.begin() + std::ptrdiff_t(from),
-                                              magnitudes.begin() + std::ptrdiff_t(to) + 1, 0.0f);
+            const std::size_t to = std::min(bins.size(), k + halfWidth + 1);
+            const auto average = float((sums[to] - sums[from]) / double(to - from));
             // The sign alternation moves the pulse from the frame's start to its centre.
-            bins[k] = sum / float(to - from + 1) * (k % 2 == 0 ? 1.0f : -1.0f);
+            bins[k] = average * (k % 2 == 0 ? 1.0f : -1.0f);
         }
     };
     return resynthesizeChannels(input, frameLength, hop, zeroPhases, progress);
