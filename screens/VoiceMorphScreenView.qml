@@ -102,6 +102,25 @@ AudioInputScaffold {
         onClicked: screen.requestApplyEffect()
     }
 
+    // How far the processing of a long input is.
+    Rectangle {
+        objectName: "applyProgress"
+        width: parent.width
+        height: 4
+        radius: height / 2
+        visible: screen.showsProgress
+        color: Theme.colors.surfaceContainerHighest
+        Accessible.role: Accessible.ProgressBar
+        Accessible.name: "Processing progress"
+
+        Rectangle {
+            width: parent.width * screen.progress
+            height: parent.height
+            radius: parent.radius
+            color: Theme.colors.primary
+        }
+    }
+
     Card {
         objectName: "resultCard"
         width: parent.width

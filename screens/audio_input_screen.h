@@ -36,8 +36,9 @@ public:
     // Lets the user choose the input file in the dialog; starts nothing else.
     QCoro::Task<> pickFile();
 
-    // The user has left the screen; outcomes that arrive from now on are dropped.
-    Q_INVOKABLE void close() { m_shown = false; }
+    // The user has left the screen; outcomes that arrive from now on are dropped. A screen with
+    // work of its own stops it here too.
+    Q_INVOKABLE virtual void close() { m_shown = false; }
     bool shown() const { return m_shown; }
 
     Q_INVOKABLE void requestPickFile();

@@ -1,6 +1,7 @@
 list(APPEND APP_SOURCES
     screens/audio_input_screen.cpp screens/audio_input_screen.h
     screens/home_screen.cpp screens/home_screen.h
+    screens/morph_work.cpp screens/morph_work.h
     screens/observed_state.h
     screens/playback_controls.cpp screens/playback_controls.h
     screens/screen_log.cpp screens/screen_log.h

@@ -1,20 +1,41 @@
 #include "screens/voice_morph_screen.h"
 
+#include "platform/documents_directory.h"
 #include "platform/errors.h"
 #include "platform/fire_and_log.h"
 #include "screens/playback_controls.h"
 #include "screens/screen_log.h"
 #include "screens/screen_presence.h"
 
-#include <QCoroTimer>
+#include <QCoroFuture>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <chrono>
-
-using namespace std::chrono_literals;
 
 VoiceMorphScreen::VoiceMorphScreen(QObject *parent)
     : AudioInputScreen(parent) {
+    connect(&m_progressWatcher, &QFutureWatcherBase::progressRangeChanged, this,
+            [this](int, int maximum) {
+                if (maximum <= 0)
+                    return;
+                m_progress = 0.0;
+                emit changed();
+            });
+    connect(&m_progressWatcher, &QFutureWatcherBase::progressValueChanged, this, [this](int value) {
+        if (m_progress < 0.0)
+            return;
+        m_progress = double(value) / MorphWork::progressScale;
+        emit changed();
+    });
+}
+
+VoiceMorphScreen::~VoiceMorphScreen() {
+    m_work.stop();
+}
+
+void VoiceMorphScreen::close() {
+    AudioInputScreen::close();
+    m_work.stop();
 }
 
 QString VoiceMorphScreen::inputFileName() const {
@@ -48,21 +69,39 @@ QCoro::Task<> VoiceMorphScreen::applyEffect() {
     if (!m_inputPath || m_isProcessing)
         co_return;
     m_isProcessing = true;
+    m_progress = -1.0;
     emit changed();
 
     QPointer<VoiceMorphScreen> self(this);
+    QString failure;
     try {
-        co_await QCoro::sleepFor(1s);
-        if (!stillShown(self))
+        // Copies, so that they outlive a screen destroyed while the work runs.
+        const QString outputPath = documentsDirectory() + u"/morph_" + m_selectedEffect + u'_'
+                                   + QString::number(millisecondStamp()) + u".wav";
+        m_work = MorphWork::start(*m_inputPath, m_selectedEffect, outputPath);
+        const QFuture<MorphOutcome> work = m_work.future();
+        m_progressWatcher.setFuture(work);
+        const MorphOutcome outcome = co_await work;
+        if (!stillShown(self)) {
+            // Finished just as the user left: a result nobody asked for any more.
+            if (outcome.written)
+                QFile::remove(outputPath);
             co_return;
-        m_outputPath = m_inputPath;
+        }
+        if (outcome.written)
+            m_outputPath = outputPath;
+        else
+            failure = outcome.failure;
     } catch (const std::exception &error) {
         if (!stillShown(self))
             co_return;
-        emit transientMessage(QStringLiteral("Processing failed: ") + errorText(error));
+        failure = errorText(error);
     }
     m_isProcessing = false;
+    m_progress = -1.0;
     emit changed();
+    if (!failure.isEmpty())
+        emit transientMessage(QStringLiteral("Processing failed: ") + failure);
 }
 
 void VoiceMorphScreen::selectEffect(const QString &id) {

@@ -1,10 +1,10 @@
 #include "app/orvalin_app.h"
 #include "app_window.h"
 #include "documents_folder.h"
-#include "enforced_permissions.h"
 #include "file_size_limit.h"
 #include "local_http_server.h"
 #include "providers/audio_provider.h"
+#include "read_only_folder.h"
 #include "scripted_preference_store.h"
 #include "services/api_service.h"
 #include "test_main.h"
@@ -19,27 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The documents folder read-only for the test's thread, which is the application's UI thread,
-// also when the test runs as root; writable again afterwards.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(QString path)
-        : m_path(std::move(path))
-        , m_saved(QFile::permissions(m_path)) {
-        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                          | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    }
-    ~ReadOnlyFolder() { QFile::setPermissions(m_path, m_saved); }
-    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
-    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
-
-private:
-    QString m_path;
-    QFileDevice::Permissions m_saved;
-    EnforcedPermissions m_enforced;
-};
 
 // Puts a fault of the documents folder in place for as long as the answer is held: "read-only",
 // or "full" (no file may grow beyond `room` bytes).

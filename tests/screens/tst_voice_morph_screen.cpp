@@ -1,7 +1,11 @@
 #include "app/orvalin_app.h"
 #include "app_window.h"
+#include "documents_folder.h"
+#include "file_size_limit.h"
 #include "provided_instance.h"
 #include "providers/audio_provider.h"
+#include "read_only_folder.h"
+#include "screens/morph_work.h"
 #include "screens/voice_morph_screen.h"
 #include "scripted_file_dialog.h"
 #include "scripted_preference_store.h"
@@ -10,7 +14,7 @@
 #include "wav_files.h"
 
 #include <QCoroTimer>
-#include <QElapsedTimer>
+#include <QCryptographicHash>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,6 +30,32 @@ public:
         co_return co_await ScriptedRecorder::hasPermission();
     }
 };
+
+QStringList morphFiles() {
+    return QDir(documentsPath()).entryList({u"morph_*"_s}, QDir::Files | QDir::Hidden);
+}
+
+QByteArray sha256(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// A whole 16-bit PCM WAV of the tone files' format: the header's sizes match the file's.
+void verifyWholeWav(const QString &path, double minimumSeconds) {
+    const std::optional<WavHeader> header = readWavHeader(path);
+    QVERIFY2(header, qPrintable(path));
+    QCOMPARE(header->audioFormat, 1);
+    QCOMPARE(header->bitsPerSample, 16);
+    QCOMPARE(header->channels, 2);
+    QCOMPARE(header->sampleRate, 44100u);
+    QCOMPARE(header->fileSize, header->dataOffset + header->dataSize);
+    QCOMPARE(qint64(header->riffSize), header->fileSize - 8);
+    QVERIFY(header->dataSize / 4.0 / 44100 >= minimumSeconds);
+}
 } // namespace
 
 // The voice morph screen in the real frame: real recording from the test machine's null
@@ -51,14 +81,22 @@ class TestVoiceMorphScreen : public QObject {
         QTRY_VERIFY(m_window->isShown(u"inputFileName"_s));
         QTRY_COMPARE(m_window->text(u"inputFileName"_s), path.section(u'/', -1));
     }
+    VoiceMorphScreen *screen() {
+        return m_window->currentScreen()->findChild<VoiceMorphScreen *>();
+    }
+    // Applies the selected effect and waits for its new file.
     void apply() {
+        const qsizetype before = morphFiles().size();
         m_window->tap(u"applyButton"_s);
-        QTRY_COMPARE(m_window->text(u"applyButton"_s), u"Processing…"_s);
+        QTRY_COMPARE(morphFiles().size(), before + 1);
         QTRY_COMPARE(m_window->text(u"applyButton"_s), u"Apply Effect"_s);
+        QVERIFY(m_window->isShown(u"resultCard"_s));
     }
 
 private slots:
     void init() {
+        // Each case counts the files it makes.
+        QDir(documentsPath()).removeRecursively();
         m_window = std::make_unique<AppWindow>(std::make_shared<ScriptedPreferenceStore>());
         m_dialog = std::make_shared<ScriptedFileDialog>();
         provideInstance<FileOpenDialog>(u"TestFileOpenDialog"_s, m_dialog);
@@ -104,7 +142,7 @@ private slots:
         QVERIFY(!m_window->isShown(u"resultCard"_s));
     }
 
-    void aRecordingBecomesTheInputAndApplyTakesOneSecond() {
+    void aRecordingBecomesTheInput() {
         QVERIFY(m_window->openScreen(u"/voice-morph"_s));
         m_window->tap(u"recordButton"_s);
         QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Stop"_s);
@@ -119,23 +157,127 @@ private slots:
         QVERIFY(enabled(u"applyButton"_s));
         QVERIFY(!m_window->isShown(u"resultCard"_s));
 
-        QElapsedTimer clock;
-        clock.start();
+        apply();
+        QVERIFY(QRegularExpression(u"^morph_robot_\\d+\\.wav$"_s)
+                    .match(morphFiles().first())
+                    .hasMatch());
+    }
+
+    // A long input: the screen stays busy, shows how far it is, and shows the result only once
+    // its file is whole.
+    void applyMakesANewFileFromAnUnchangedInput() {
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        const QString input = writeToneWav(m_files.filePath(u"long.wav"_s), 20000);
+        const QByteArray inputHash = sha256(input);
+        chooseFile(input);
+        m_window->tap(u"effect_deep"_s);
+        QTRY_VERIFY(selected(u"deep"_s));
+
         m_window->tap(u"applyButton"_s);
         QTRY_COMPARE(m_window->text(u"applyButton"_s), u"Processing…"_s);
         QVERIFY(!enabled(u"applyButton"_s));
         QVERIFY(!enabled(u"recordButton"_s));
         QVERIFY(!enabled(u"uploadButton"_s));
-        // The effect cards stay active while processing.
-        m_window->tap(u"effect_deep"_s);
-        QTRY_VERIFY(selected(u"deep"_s));
+        QTRY_VERIFY(m_window->isShown(u"applyProgress"_s));
+        QTRY_VERIFY(screen()->progress() > 0.2);
         QVERIFY(!m_window->isShown(u"resultCard"_s));
+        // The effect cards stay active while processing; the running work keeps its effect.
+        m_window->tap(u"effect_echo"_s);
+        QTRY_VERIFY(selected(u"echo"_s));
 
-        QTRY_VERIFY(m_window->isShown(u"resultCard"_s));
-        QVERIFY(clock.elapsed() >= 950);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isShown(u"resultCard"_s), 120000);
+        const QString output = screen()->outputPathText();
+        QVERIFY(QRegularExpression(u"/morph_deep_\\d+\\.wav$"_s).match(output).hasMatch());
+        QCOMPARE(QFileInfo(output).absolutePath(), QFileInfo(documentsPath()).absoluteFilePath());
+        verifyWholeWav(output, 19.9);
+        QCOMPARE(sha256(input), inputHash);
+        QVERIFY(sha256(output) != inputHash);
         QCOMPARE(m_window->text(u"applyButton"_s), u"Apply Effect"_s);
+        QVERIFY(!m_window->isShown(u"applyProgress"_s));
         QVERIFY(enabled(u"recordButton"_s));
         QVERIFY(enabled(u"uploadButton"_s));
+
+        // Another effect makes another file from the same input.
+        apply();
+        const QString echoed = screen()->outputPathText();
+        QVERIFY(QRegularExpression(u"/morph_echo_\\d+\\.wav$"_s).match(echoed).hasMatch());
+        verifyWholeWav(echoed, 20.0);
+        QCOMPARE(morphFiles().size(), 2);
+        QCOMPARE(sha256(input), inputHash);
+    }
+
+    void backDuringALongApplyLeavesNothing() {
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        chooseFile(writeToneWav(m_files.filePath(u"long.wav"_s), 60000));
+        m_window->tap(u"effect_chipmunk"_s);
+        QTRY_VERIFY(selected(u"chipmunk"_s));
+        m_window->tap(u"applyButton"_s);
+        QTRY_VERIFY(screen()->progress() > 0.1);
+        QVERIFY(m_window->back());
+        QVERIFY(MorphWork::threads().waitForDone(120000));
+        QCoreApplication::processEvents();
+        QCOMPARE(documentsEntries().filter(u"morph"_s), QStringList());
+        QCOMPARE(snackbarText(), QString());
+    }
+
+    // A failure keeps the previous result and leaves no file behind.
+    void aRefusingDocumentsFolderFails_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("read-only") << u"read-only"_s;
+        QTest::newRow("full") << u"full"_s;
+    }
+    void aRefusingDocumentsFolderFails() {
+        QFETCH(QString, fault);
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        chooseFile(writeToneWav(m_files.filePath(u"tone.wav"_s), 2000));
+        apply();
+        const QString previous = screen()->outputPathText();
+        m_window->tap(u"effect_whisper"_s);
+        QTRY_VERIFY(selected(u"whisper"_s));
+        {
+            std::shared_ptr<void> held;
+            if (fault == u"read-only")
+                held = std::make_shared<ReadOnlyFolder>(documentsPath());
+            else
+                held = std::make_shared<FileSizeLimit>(64 * 1024);
+            m_window->tap(u"applyButton"_s);
+            QTRY_VERIFY(snackbarText().startsWith(u"Processing failed: "_s));
+            QVERIFY2(snackbarText().size() > 20, qPrintable(snackbarText()));
+            QVERIFY(MorphWork::threads().waitForDone(60000));
+        }
+        QCOMPARE(documentsEntries().filter(u"morph"_s),
+                 QStringList{QFileInfo(previous).fileName()});
+        QTRY_COMPARE(m_window->text(u"applyButton"_s), u"Apply Effect"_s);
+        QVERIFY(m_window->isShown(u"resultCard"_s));
+        QCOMPARE(screen()->outputPathText(), previous);
+    }
+
+    void inputsWithoutSoundFail_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("MIDI") << u"song.mid"_s
+                              << QByteArray(
+                                     "MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xff\x2f\0", 26)
+                              << u"Processing failed: A MIDI file holds no recorded voice"_s;
+        QTest::newRow("damaged MP3") << u"broken.mp3"_s << QByteArray(4096, '\x5a')
+                                     << u"Processing failed: The file could not be read as audio"_s;
+    }
+    void inputsWithoutSoundFail() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QFile file(m_files.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        chooseFile(file.fileName());
+        m_window->tap(u"applyButton"_s);
+        QTRY_COMPARE(snackbarText(), message);
+        QTRY_COMPARE(m_window->text(u"applyButton"_s), u"Apply Effect"_s);
+        QVERIFY(!m_window->isShown(u"resultCard"_s));
+        QCOMPARE(documentsEntries().filter(u"morph"_s), QStringList());
     }
 
     void newInputRemovesTheResult() {
@@ -144,12 +286,11 @@ private slots:
         QCOMPARE(m_dialog->requests.first(),
                  (QStringList{u"aac"_s, u"midi"_s, u"mp3"_s, u"ogg"_s, u"wav"_s}));
         apply();
-        QVERIFY(m_window->isShown(u"resultCard"_s));
 
-        // Applying again keeps the result card through the second.
+        // Applying again keeps the result card through the work.
         m_window->tap(u"applyButton"_s);
-        QTRY_COMPARE(m_window->text(u"applyButton"_s), u"Processing…"_s);
         QVERIFY(m_window->isShown(u"resultCard"_s));
+        QTRY_COMPARE(morphFiles().size(), 2);
         QTRY_COMPARE(m_window->text(u"applyButton"_s), u"Apply Effect"_s);
         QVERIFY(m_window->isShown(u"resultCard"_s));
 
@@ -235,6 +376,8 @@ private slots:
         screen.reset();
         QCoro::waitFor(std::move(applying));
         QVERIFY(!heardAnything);
+        QVERIFY(MorphWork::threads().waitForDone(60000));
+        QCOMPARE(documentsEntries().filter(u"morph"_s), QStringList());
     }
 };
 

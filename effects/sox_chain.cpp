@@ -1,0 +1,157 @@
+#include "effects/sox_chain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <sox.h>
+#include <stdexcept>
+
+namespace {
+
+// sox keeps its settings in globals: one chain at a time.
+std::mutex soxMutex;
+
+void initializeSox() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (sox_init() != SOX_SUCCESS)
+            throw std::runtime_error("The sound effects library could not start");
+        // Its warnings (an echo that might clip) go nowhere: the output is limited afterwards.
+        sox_get_globals()->verbosity = 0;
+    });
+}
+
+// What the chain's first and last effects share with the caller.
+struct Flow {
+    const PcmAudio *input = nullptr;
+    std::size_t delivered = 0;
+    std::vector<float> output;
+    const EffectProgress *progress = nullptr;
+    bool cancelled = false;
+};
+
+Flow *flowOf(sox_effect_t *effect) {
+    return *static_cast<Flow **>(effect->priv);
+}
+
+sox_sample_t toSox(float sample) {
+    const double clamped = std::clamp(double(sample), -1.0, 1.0);
+    return sox_sample_t(std::lrint(clamped * std::numeric_limits<sox_sample_t>::max()));
+}
+
+float fromSox(sox_sample_t sample) {
+    return float(double(sample) / -double(std::numeric_limits<sox_sample_t>::min()));
+}
+
+int drainInput(sox_effect_t *effect, sox_sample_t *buffer, std::size_t *count) {
+    Flow *flow = flowOf(effect);
+    const std::vector<float> &samples = flow->input->samples;
+    const std::size_t channels = std::size_t(flow->input->channels);
+    const std::size_t room = *count / channels * channels;
+    const std::size_t n = std::min(room, samples.size() - flow->delivered);
+    for (std::size_t i = 0; i < n; ++i)
+        buffer[i] = toSox(samples[flow->delivered + i]);
+    flow->delivered += n;
+    *count = n;
+    return n > 0 ? SOX_SUCCESS : SOX_EOF;
+}
+
+int collectOutput(sox_effect_t *effect, const sox_sample_t *input, sox_sample_t *,
+                  std::size_t *inputCount, std::size_t *outputCount) {
+    Flow *flow = flowOf(effect);
+    for (std::size_t i = 0; i < *inputCount; ++i)
+        flow->output.push_back(fromSox(input[i]));
+    *outputCount = 0;
+    return SOX_SUCCESS;
+}
+
+const sox_effect_handler_t inputHandler = {"orvalin_input", nullptr,       SOX_EFF_MCHAN, nullptr,
+                                           nullptr,         nullptr,       drainInput,    nullptr,
+                                           nullptr,         sizeof(Flow *)};
+const sox_effect_handler_t outputHandler = {"orvalin_output", nullptr,       SOX_EFF_MCHAN, nullptr,
+                                            nullptr,          collectOutput, nullptr,       nullptr,
+                                            nullptr,          sizeof(Flow *)};
+
+int reportProgress(sox_bool, void *data) {
+    Flow *flow = static_cast<Flow *>(data);
+    try {
+        const std::size_t total = std::max<std::size_t>(flow->input->samples.size(), 1);
+        flow->progress->step(0.99 * double(flow->delivered) / double(total));
+    } catch (const EffectCancelled &) {
+        flow->cancelled = true;
+        return SOX_EOF;
+    }
+    return SOX_SUCCESS;
+}
+
+struct ChainDelete {
+    void operator()(sox_effects_chain_t *chain) const { sox_delete_effects_chain(chain); }
+};
+
+void addEffect(sox_effects_chain_t *chain, sox_effect_t *effect, sox_signalinfo_t *signal,
+               const sox_signalinfo_t &outputSignal) {
+    const int added = sox_add_effect(chain, effect, signal, &outputSignal);
+    std::free(effect);
+    if (added != SOX_SUCCESS)
+        throw std::runtime_error("The sound effect could not be set up");
+}
+
+void addOwnEffect(sox_effects_chain_t *chain, const sox_effect_handler_t &handler, Flow *flow,
+                  sox_signalinfo_t *signal, const sox_signalinfo_t &outputSignal) {
+    sox_effect_t *effect = sox_create_effect(&handler);
+    *static_cast<Flow **>(effect->priv) = flow;
+    addEffect(chain, effect, signal, outputSignal);
+}
+
+} // namespace
+
+PcmAudio runSoxChain(const PcmAudio &input, const std::vector<SoxEffect> &effects,
+                     const EffectProgress &progress) {
+    const std::lock_guard lock(soxMutex);
+    initializeSox();
+
+    sox_signalinfo_t signal{};
+    signal.rate = input.sampleRate;
+    signal.channels = unsigned(input.channels);
+    signal.precision = 32;
+    const sox_signalinfo_t outputSignal = signal;
+    sox_encodinginfo_t encoding{};
+    encoding.encoding = SOX_ENCODING_SIGN2;
+    encoding.bits_per_sample = 32;
+    std::unique_ptr<sox_effects_chain_t, ChainDelete> chain(
+        sox_create_effects_chain(&encoding, &encoding));
+
+    Flow flow;
+    flow.input = &input;
+    flow.progress = &progress;
+    addOwnEffect(chain.get(), inputHandler, &flow, &signal, outputSignal);
+    for (const SoxEffect &effect : effects) {
+        const sox_effect_handler_t *handler = sox_find_effect(effect.name.c_str());
+        if (!handler)
+            throw std::runtime_error("The sound effects library lacks " + effect.name);
+        sox_effect_t *created = sox_create_effect(handler);
+        std::vector<char *> arguments;
+        for (const std::string &argument : effect.arguments)
+            arguments.push_back(const_cast<char *>(argument.c_str()));
+        if (sox_effect_options(created, int(arguments.size()), arguments.data()) != SOX_SUCCESS) {
+            std::free(created);
+            throw std::runtime_error("The sound effect " + effect.name + " refused its settings");
+        }
+        addEffect(chain.get(), created, &signal, outputSignal);
+    }
+    addOwnEffect(chain.get(), outputHandler, &flow, &signal, outputSignal);
+
+    sox_flow_effects(chain.get(), reportProgress, &flow);
+    if (flow.cancelled)
+        throw EffectCancelled();
+    progress.step(1.0);
+
+    PcmAudio output;
+    output.sampleRate = input.sampleRate;
+    output.channels = input.channels;
+    output.samples = std::move(flow.output);
+    return output;
+}

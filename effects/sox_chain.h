@@ -1,0 +1,18 @@
+#pragma once
+
+#include "effects/effect_progress.h"
+#include "effects/pcm_audio.h"
+
+#include <string>
+#include <vector>
+
+// One of sox's effects with its arguments, as on sox's command line.
+struct SoxEffect {
+    std::string name;
+    std::vector<std::string> arguments;
+};
+
+// Runs `input` through sox's effects library, the effects in order; the output keeps the input's
+// rate and channels and may be longer (echo and reverb tails).
+PcmAudio runSoxChain(const PcmAudio &input, const std::vector<SoxEffect> &effects,
+                     const EffectProgress &progress);
