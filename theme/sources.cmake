@@ -32,6 +32,7 @@ list(APPEND APP_QML_FILES
     theme/Icon.qml
     theme/IconButton.qml
     theme/KeepFocusInView.qml
+    theme/KeyClick.qml
     theme/MultilineTextField.qml
     theme/OutlinedButton.qml
     theme/RadioOption.qml

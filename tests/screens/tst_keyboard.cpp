@@ -2,6 +2,7 @@
 #include "test_main.h"
 
 #include <QAccessible>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -48,6 +49,20 @@ class TestKeyboard : public QObject {
     // Focus as Tab would give it, so that the control shows it.
     void tabTo(const QString &control) {
         m_app->control(control)->forceActiveFocus(Qt::TabFocusReason);
+    }
+    // A key event as a window gets it from the system, repeat or not.
+    void send(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+        QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+        QCoreApplication::sendEvent(&m_app->view(), &event);
+    }
+    // What a key left down sends, as a system that repeats it does: the same press again,
+    // marked as a repeat or, by some systems, not.
+    void holdDown(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        send(QEvent::KeyPress, key, modifiers, false);
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            send(QEvent::KeyPress, key, modifiers, true);
+            send(QEvent::KeyPress, key, modifiers, false);
+        }
     }
     bool ringShown(const QString &control) {
         QQuickItem *ring = focusRingOf(m_app->control(control));
@@ -256,6 +271,85 @@ private slots:
         this->key(Qt::Key(key));
         QTRY_VERIFY(effect());
         QCOMPARE(ScriptedApp::location(), route);
+    }
+
+    // However long a key stays down, and whatever the system says of its repeats, the control
+    // acts once: when the key comes up.
+    void aKeyHeldDownActsOnceWhenItComesUp_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("icon button, Return")
+            << u"/"_s << u"refreshButton"_s << QByteArray(SIGNAL(clicked())) << int(Qt::Key_Return)
+            << Qt::KeyboardModifiers();
+        QTest::newRow("feature card, Return")
+            << u"/"_s << u"sttCard"_s << QByteArray(SIGNAL(clicked())) << int(Qt::Key_Return)
+            << Qt::KeyboardModifiers();
+        QTest::newRow("filled button, keypad Enter")
+            << u"/stt"_s << u"recordButton"_s << QByteArray(SIGNAL(clicked())) << int(Qt::Key_Enter)
+            << Qt::KeyboardModifiers();
+        QTest::newRow("outlined button, Return")
+            << u"/voice-morph"_s << u"uploadButton"_s << QByteArray(SIGNAL(clicked()))
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("effect card, Return")
+            << u"/voice-morph"_s << u"effect_echo"_s << QByteArray(SIGNAL(clicked()))
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("radio option, Return")
+            << u"/settings"_s << u"themeDark"_s << QByteArray(SIGNAL(clicked()))
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("about link, Space")
+            << u"/settings"_s << u"websiteRow"_s << QByteArray(SIGNAL(clicked()))
+            << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+        QTest::newRow("text, Control+Return")
+            << u"/tts"_s << u"ttsInput"_s << QByteArray(SIGNAL(submitted())) << int(Qt::Key_Return)
+            << Qt::KeyboardModifiers(Qt::ControlModifier);
+    }
+    void aKeyHeldDownActsOnceWhenItComesUp() {
+        QFETCH(QString, route);
+        QFETCH(QString, control);
+        QFETCH(QByteArray, signal);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        open(route);
+        m_app->dialog->answer = audioFile();
+        if (route == u"/tts")
+            m_app->control(control)->setProperty("text", u"Hello"_s);
+        tabTo(control);
+        // The signal's owner: the control, or for a text field the field around it.
+        QObject *owner = m_app->control(control);
+        if (owner->metaObject()->indexOfSignal(signal.constData() + 1) < 0)
+            owner = m_app->window->item(control);
+        QSignalSpy acted(owner, signal.constData());
+
+        holdDown(Qt::Key(key), modifiers);
+        // Delivered as it came: had any press acted, it would have by now.
+        QCOMPARE(acted.size(), 0);
+        send(QEvent::KeyRelease, Qt::Key(key), modifiers, false);
+        QCOMPARE(acted.size(), 1);
+    }
+
+    // A key whose release never came (sent by an automation tool to a dialog that closed on
+    // its press) goes on repeating into the window: a click on Transcribe sends one request,
+    // now and each time the button is enabled again.
+    void aKeyLeftDownDoesNotRepeatAClick() {
+        open(u"/stt"_s);
+        m_app->dialog->answer = audioFile();
+        m_app->window->tap(u"uploadButton"_s);
+        QTRY_VERIFY(m_app->window->isShown(u"transcribeButton"_s));
+        QQuickItem *transcribe = m_app->control(u"transcribeButton"_s);
+        QSignalSpy clicked(transcribe, SIGNAL(clicked()));
+
+        AppWindow::click(transcribe);
+        QCOMPARE(clicked.size(), 1);
+        // The transcription ends and the button can be pressed again, with the focus.
+        QTRY_VERIFY(m_app->window->isShown(u"resultCard"_s));
+        QTRY_VERIFY(transcribe->isEnabled());
+        transcribe->forceActiveFocus(Qt::MouseFocusReason);
+        holdDown(Qt::Key_Return);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(m_app->requestsTo("/api/transcribe"), 1);
     }
 
     void escapeClosesAnOpenDropDownFirst() {
