@@ -1,7 +1,10 @@
+#include "client_caught_up.h"
 #include "scripted_app.h"
 #include "test_main.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <functional>
@@ -352,6 +355,85 @@ private slots:
         QCOMPARE(m_app->requestsTo("/api/transcribe"), 1);
     }
 
+    // The transcript is reached with Tab after its Copy button, shows the ring, and can be
+    // selected and copied from the keyboard alone.
+    void tabReachesTheTranscript() {
+        open(u"/stt"_s);
+        m_app->dialog->answer = audioFile();
+        m_app->window->tap(u"uploadButton"_s);
+        QTRY_VERIFY(m_app->window->isShown(u"transcribeButton"_s));
+        m_app->window->tap(u"transcribeButton"_s);
+        QTRY_VERIFY(m_app->window->isShown(u"resultCard"_s));
+
+        tabTo(u"copyButton"_s);
+        key(Qt::Key_Tab);
+        QCOMPARE(m_app->focused(), m_app->control(u"transcriptText"_s));
+        QCOMPARE(nameOf(m_app->focused()), u"Hello there"_s);
+        QVERIFY(ringShown(u"transcriptText"_s));
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"Hello there"_s);
+        QCOMPARE(m_app->control(u"transcriptText"_s)->property("text").toString(),
+                 u"Hello there"_s);
+
+        key(Qt::Key_Backtab);
+        QCOMPARE(m_app->focused(), m_app->control(u"copyButton"_s));
+        QVERIFY(!ringShown(u"transcriptText"_s));
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        QVERIFY(m_app->focused() != m_app->control(u"transcriptText"_s));
+        // A click puts the cursor in the text without the ring.
+        AppWindow::click(m_app->control(u"transcriptText"_s));
+        QCOMPARE(m_app->focused(), m_app->control(u"transcriptText"_s));
+        QVERIFY(!ringShown(u"transcriptText"_s));
+    }
+
+    // Another window takes the focus and gives it back: the control that had the keyboard's
+    // focus has it again, with its ring.
+    void theRingComesBackWithTheWindow_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("feature card") << u"/"_s << u"sttCard"_s;
+        QTest::newRow("icon button") << u"/"_s << u"refreshButton"_s;
+        QTest::newRow("radio option") << u"/settings"_s << u"themeDark"_s;
+        QTest::newRow("slider") << u"/settings"_s << u"defaultSpeedSlider"_s;
+        QTest::newRow("outlined button") << u"/stt"_s << u"uploadButton"_s;
+        QTest::newRow("effect card") << u"/voice-morph"_s << u"effect_deep"_s;
+    }
+    void theRingComesBackWithTheWindow() {
+        QFETCH(QString, route);
+        QFETCH(QString, control);
+        open(route);
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        tabTo(control);
+        QVERIFY(ringShown(control));
+
+        QWindow other;
+        other.resize(100, 100);
+        other.show();
+        other.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY(!m_app->view().isActive());
+
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        QTRY_COMPARE(m_app->focused(), m_app->control(control));
+        QVERIFY(ringShown(control));
+
+        // Focus the pointer gave stays without the ring.
+        m_app->control(control)->setFocus(false);
+        QVERIFY(!m_app->control(control)->hasActiveFocus());
+        m_app->control(control)->forceActiveFocus(Qt::MouseFocusReason);
+        QVERIFY(!ringShown(control));
+        other.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        QTRY_COMPARE(m_app->focused(), m_app->control(control));
+        QVERIFY(!ringShown(control));
+    }
+
     void escapeClosesAnOpenDropDownFirst() {
         open(u"/settings"_s);
         QObject *popup =
@@ -389,7 +471,7 @@ private slots:
         type("Hello");
         key(Qt::Key_Return);
         QCOMPARE(m_app->control(u"ttsInput"_s)->property("text").toString(), u"Hello\n"_s);
-        QTest::qWait(50);
+        QVERIFY(clientCaughtUp(m_app->server));
         QCOMPARE(m_app->requestsTo("/api/synthesize"), 0);
 
         key(Qt::Key_Return, Qt::ControlModifier);
