@@ -33,8 +33,9 @@ T.TextArea {
 
     FocusRing {
         shown: root.activeFocus
-               && [Qt.TabFocusReason, Qt.BacktabFocusReason, Qt.ShortcutFocusReason]
-                  .includes(root.focusReason)
+               && (root.focusReason === Qt.TabFocusReason
+                   || root.focusReason === Qt.BacktabFocusReason
+                   || root.focusReason === Qt.ShortcutFocusReason)
         shapeRadius: 4
     }
 
