@@ -25,8 +25,7 @@ void KeyboardFocusKeeper::setWindow(QQuickWindow *window) {
     m_item = nullptr;
     if (m_window) {
         m_window->installEventFilter(this);
-        connect(m_window, &QWindow::activeChanged, this,
-                &KeyboardFocusKeeper::windowActiveChanged);
+        connect(m_window, &QWindow::activeChanged, this, &KeyboardFocusKeeper::windowActiveChanged);
     }
     emit windowChanged();
 }
