@@ -55,6 +55,10 @@ Rectangle {
         }
     }
 
+    KeyboardFocusKeeper {
+        window: root.Window.window
+    }
+
     Snackbar {
         id: snackbar
 

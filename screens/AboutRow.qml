@@ -20,9 +20,16 @@ Item {
     Accessible.name: title
     Accessible.description: subtitle
     Accessible.onPressAction: if (root.clickable) root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
-    Keys.onSpacePressed: root.clicked()
+    Keys.onPressed: event => keyClick.press(event)
+    Keys.onReleased: event => keyClick.release(event)
+
+    KeyClick {
+        id: keyClick
+
+        keys: [Qt.Key_Return, Qt.Key_Enter, Qt.Key_Space]
+        active: root.activeFocus && root.clickable
+        onActivated: root.clicked()
+    }
 
     StateLayer {
         visible: root.clickable

@@ -39,6 +39,8 @@ Item {
     // The keyboard's way back; an open menu or drop-down takes Escape first.
     Shortcut {
         sequences: ["Esc", "Alt+Left"]
+        // Once per press, however long the key stays down.
+        autoRepeat: false
         enabled: root.StackView.status === StackView.Active
         onActivated: root.goBack()
     }

@@ -1,12 +1,16 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Orvalin
 
 // Read-only text in the large body style that the user can select and copy, with the keyboard's
-// copy command or the right-click menu.
-TextEdit {
+// copy command or the right-click menu. Tab reaches it, so that the keyboard alone can select
+// and copy it.
+T.TextArea {
     id: root
 
+    padding: 0
+    activeFocusOnTab: true
     readOnly: true
     textFormat: TextEdit.PlainText
     selectByMouse: true
@@ -23,6 +27,17 @@ TextEdit {
     font.letterSpacing: Theme.text.bodyLarge.letterSpacing
     Accessible.role: Accessible.StaticText
     Accessible.name: text
+    // Tab moves on: read-only text takes no tab character.
+    Keys.onTabPressed: root.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+    Keys.onBacktabPressed: root.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+
+    FocusRing {
+        shown: root.activeFocus
+               && (root.focusReason === Qt.TabFocusReason
+                   || root.focusReason === Qt.BacktabFocusReason
+                   || root.focusReason === Qt.ShortcutFocusReason)
+        shapeRadius: 4
+    }
 
     MouseArea {
         anchors.fill: parent

@@ -22,7 +22,14 @@ public:
 
 private:
     void open();
+    // Writes what has been gathered.
+    void writePending();
 
     std::function<QString()> m_target;
     std::unique_ptr<QSaveFile> m_file;
+    // Curl hands a body over in pieces of at most 16 KiB, whatever its buffer size; they are
+    // gathered here into large writes.
+    QByteArray m_pending;
+    // Written since the disk was last asked to start writing the file out.
+    qint64 m_notYetOnItsWay = 0;
 };

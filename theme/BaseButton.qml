@@ -25,8 +25,15 @@ T.Button {
     hoverEnabled: true
     Accessible.name: text
     Accessible.onPressAction: if (root.enabled) root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
+    Keys.onPressed: event => keyClick.press(event)
+    Keys.onReleased: event => keyClick.release(event)
+
+    KeyClick {
+        id: keyClick
+
+        active: root.activeFocus && root.enabled
+        onActivated: root.clicked()
+    }
 
     contentItem: ButtonContent {
         text: root.text

@@ -7,30 +7,22 @@ import Orvalin
 T.AbstractButton {
     id: root
 
-    // Return or Enter held down on the focused card.
-    property bool keyHeld: false
     // Whether the ripple shows, and where it starts, in the card's coordinates.
-    readonly property bool rippling: down || keyHeld
-    readonly property point ripplePoint: keyHeld ? Qt.point(width / 2, height / 2)
-                                                 : Qt.point(pressX, pressY)
-
-    function activateByKey(event) {
-        if (event.isAutoRepeat)
-            return
-        keyHeld = true
-        clicked()
-    }
+    readonly property bool rippling: down || keyClick.held
+    readonly property point ripplePoint: keyClick.held ? Qt.point(width / 2, height / 2)
+                                                       : Qt.point(pressX, pressY)
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.onPressAction: if (root.enabled) root.clicked()
-    Keys.onReturnPressed: event => root.activateByKey(event)
-    Keys.onEnterPressed: event => root.activateByKey(event)
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-            root.keyHeld = false
+    Keys.onPressed: event => keyClick.press(event)
+    Keys.onReleased: event => keyClick.release(event)
+
+    KeyClick {
+        id: keyClick
+
+        active: root.activeFocus && root.enabled
+        onActivated: root.clicked()
     }
-    // A click that opens another screen moves the focus before the key comes up.
-    onActiveFocusChanged: if (!activeFocus) keyHeld = false
 }

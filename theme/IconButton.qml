@@ -21,8 +21,15 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: tooltip !== "" ? tooltip : iconName
     Accessible.onPressAction: if (root.enabled) root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
+    Keys.onPressed: event => keyClick.press(event)
+    Keys.onReleased: event => keyClick.release(event)
+
+    KeyClick {
+        id: keyClick
+
+        active: root.activeFocus && root.enabled
+        onActivated: root.clicked()
+    }
 
     contentItem: Item {
         Icon {

@@ -58,8 +58,17 @@ FieldFrame {
                                .forceActiveFocus(Qt.TabFocusReason)
             Keys.onBacktabPressed: area.nextItemInFocusChain(false)
                                    .forceActiveFocus(Qt.BacktabFocusReason)
-            Keys.onReturnPressed: event => root.submitOnControl(event)
-            Keys.onEnterPressed: event => root.submitOnControl(event)
+            // Control with Return or Enter submits; without Control they start a new line.
+            Keys.onPressed: event => submitKey.press(event)
+            Keys.onReleased: event => submitKey.release(event)
+
+            KeyClick {
+                id: submitKey
+
+                modifiers: Qt.ControlModifier
+                active: area.activeFocus && area.enabled
+                onActivated: root.submitted()
+            }
 
             StyledText {
                 width: parent.width
@@ -72,12 +81,6 @@ FieldFrame {
                 wrapMode: Text.Wrap
             }
         }
-    }
-
-    function submitOnControl(event: KeyEvent) {
-        event.accepted = (event.modifiers & Qt.ControlModifier) !== 0;
-        if (event.accepted)
-            submitted();
     }
 
     // Clicking anywhere in the frame puts the cursor in the text.

@@ -15,8 +15,15 @@ T.RadioButton {
     // What a click does: a radio button is only ever checked by it, never unchecked.
     Accessible.onPressAction: root.choose()
     Accessible.onToggleAction: root.choose()
-    Keys.onReturnPressed: root.choose()
-    Keys.onEnterPressed: root.choose()
+    Keys.onPressed: event => keyClick.press(event)
+    Keys.onReleased: event => keyClick.release(event)
+
+    KeyClick {
+        id: keyClick
+
+        active: root.activeFocus && root.enabled
+        onActivated: root.choose()
+    }
 
     function choose() {
         if (!enabled)

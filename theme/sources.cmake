@@ -12,6 +12,7 @@ list(APPEND APP_SOURCES
     theme/active_theme.cpp theme/active_theme.h
     theme/app_theme.cpp theme/app_theme.h
     theme/color_scheme.cpp theme/color_scheme.h
+    theme/keyboard_focus_keeper.cpp theme/keyboard_focus_keeper.h
     theme/material_palette.h
     theme/ripple.cpp theme/ripple.h
     theme/text_theme.cpp theme/text_theme.h
@@ -32,6 +33,7 @@ list(APPEND APP_QML_FILES
     theme/Icon.qml
     theme/IconButton.qml
     theme/KeepFocusInView.qml
+    theme/KeyClick.qml
     theme/MultilineTextField.qml
     theme/OutlinedButton.qml
     theme/RadioOption.qml

@@ -188,7 +188,13 @@ private slots:
         Updates updates(player);
         QSignalSpy durations(&player, &Player::durationChanged);
         player.release();
-        QTest::qWait(300);
+        // Another player moves on meanwhile, as the released one would have.
+        QtAudioPlayer witness;
+        waitForTask(witness.setFile(m_longTone));
+        Updates witnessed(witness);
+        waitForTask(witness.play());
+        QTRY_VERIFY(witnessed.positions.size() >= 2);
+        witness.release();
         QVERIFY(updates.states.isEmpty());
         QVERIFY(updates.positions.isEmpty());
         QCOMPARE(durations.size(), 0);

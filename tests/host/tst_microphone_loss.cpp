@@ -1,12 +1,15 @@
 #include "app/orvalin_app.h"
 #include "app_window.h"
 #include "providers/audio_provider.h"
+#include "recordings.h"
 #include "scripted_preference_store.h"
 #include "test_main.h"
 #include "wav_files.h"
 
+#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
+#include <QMediaDevices>
 #include <QProcess>
 #include <QQuickItem>
 #include <QStandardPaths>
@@ -92,31 +95,6 @@ private:
     QString m_microphoneModule;
 };
 
-QString newestRecording() {
-    const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    const QStringList recordings =
-        documents.entryList({u"recording_*.wav"_s}, QDir::Files, QDir::Time);
-    return recordings.isEmpty() ? QString() : documents.filePath(recordings.first());
-}
-
-// The header's sizes match the whole frames the file holds, and libsndfile, a reader
-// independent of our header code, reads that many frames.
-void verifyCompleteRecording(const QString &path) {
-    const std::optional<WavHeader> header = readWavHeader(path);
-    QVERIFY2(header, qPrintable(path));
-    QCOMPARE(header->channels, 2);
-    QCOMPARE(header->sampleRate, 44100u);
-    QCOMPARE(header->bitsPerSample, 16);
-    QVERIFY(header->dataSize > 0);
-    QCOMPARE(qint64(header->riffSize), header->fileSize - 8);
-    QCOMPARE(header->dataOffset + header->dataSize, header->fileSize);
-    SF_INFO info{};
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    QVERIFY(file);
-    sf_close(file);
-    QCOMPARE(info.frames, sf_count_t(header->dataSize / 4));
-}
-
 } // namespace
 
 // The microphone, or the whole sound server, disappears while the application records from it: the
@@ -177,7 +155,7 @@ private slots:
 
         // A microphone plugged in again records as before.
         QVERIFY(m_sound->addMicrophone());
-        QTest::qWait(200);
+        QTRY_VERIFY(QMediaDevices::defaultAudioInput().id() == "mic");
         m_window->tap(u"recordButton"_s);
         QTRY_COMPARE(m_window->text(u"recordButton"_s), recordingLabel);
         const QString next = newestRecording();

@@ -222,7 +222,15 @@ private slots:
         audio->dispose();
         verifyCompleteWav(path);
         const qint64 size = QFileInfo(path).size();
-        QTest::qWait(200);
+        // Another recording gets sound from the microphone meanwhile, as this one would have.
+        auto witness = realAudio();
+        waitForTask(witness->startRecording());
+        const QStringList onDisk = recordingsOnDisk();
+        QCOMPARE(onDisk.size(), 2);
+        const QString other =
+            onDisk.first() == QFileInfo(path).fileName() ? onDisk.last() : onDisk.first();
+        waitForRecordedAudio(QDir(documentsDirectory()).filePath(other));
+        waitForTask(witness->stopRecording());
         QCOMPARE(QFileInfo(path).size(), size);
         QCOMPARE(changed.size(), 0);
     }

@@ -1,4 +1,5 @@
 #include "host/plugins/preference_store_plugin.h"
+#include "logged_messages.h"
 #include "providers/settings_provider.h"
 #include "scripted_preference_store.h"
 #include "services/api_service.h"
@@ -199,7 +200,7 @@ private slots:
         SettingsProvider settings([store] { return store; });
         QSignalSpy changed(&settings, &SettingsProvider::changed);
         auto load = settings.init();
-        QTest::qWait(50);
+        QTRY_COMPARE(store->opens, 1);
         QCOMPARE(settings.themeMode(), ThemeMode::System);
         QCOMPARE(ApiService::sttBaseUrl, QStringLiteral("untouched-stt"));
         QCOMPARE(changed.count(), 0);
@@ -234,10 +235,11 @@ private slots:
         auto settings = providerOnFile();
         QCoro::waitFor(settings->init());
         QSignalSpy changed(settings.get(), &SettingsProvider::changed);
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("Storing .*ttsUrl.* failed")));
+        const QRegularExpression failure(QStringLiteral("Storing .*ttsUrl.* failed"));
+        QTest::ignoreMessage(QtWarningMsg, failure);
+        const LoggedMessages logged;
         settings->setTtsUrl(QStringLiteral("http://kept"));
-        QTest::qWait(100);
+        QTRY_VERIFY(logged.contains(failure));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(settings->ttsUrl(), QStringLiteral("http://kept"));
         QCOMPARE(ApiService::ttsBaseUrl, QStringLiteral("http://kept"));
@@ -265,7 +267,9 @@ private slots:
                     return heldStore;
                 return std::make_shared<IniPreferenceStore>(file);
             });
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("failed")));
+        const QRegularExpression failure(QStringLiteral("failed"));
+        QTest::ignoreMessage(QtWarningMsg, failure);
+        const LoggedMessages logged;
         if (byLoad)
             settings->init();
         else
@@ -277,7 +281,8 @@ private slots:
             QCoreApplication::processEvents();
         settings.reset();
         heldStore->releaseOpen();
-        QTest::qWait(50);
+        // The operation the provider left behind has ended, as its failure says.
+        QTRY_VERIFY(logged.contains(failure));
         QCOMPARE(heldStore->completedWrites, 0);
         QVERIFY(!QFile::exists(m_file));
     }

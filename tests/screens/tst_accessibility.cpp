@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -305,8 +306,10 @@ private slots:
         open(u"/voice-morph"_s);
         QQuickItem *apply = m_app->control(u"applyButton"_s);
         QVERIFY(!apply->isEnabled());
+        QSignalSpy clicked(apply, SIGNAL(clicked()));
+        // An action is carried out as it is asked for: a click would have come by its return.
         accessibleOf(apply)->actionInterface()->doAction(press);
-        QTest::qWait(50);
+        QCOMPARE(clicked.size(), 0);
         QCOMPARE(m_app->window->text(u"applyButton"_s), u"Apply Effect"_s);
     }
 

@@ -200,12 +200,12 @@ private slots:
         // No way back, no second dialog, no drop meanwhile.
         QQuickItem *back = m_app->control(u"backButton"_s);
         QVERIFY(!back->isEnabled());
+        // Keys and clicks are handled as they are sent: what they would do has begun by the time
+        // they return.
         QTest::keyClick(&m_app->view(), Qt::Key_Escape);
         QTest::keyClick(&m_app->view(), Qt::Key_Left, Qt::AltModifier);
-        QTest::qWait(50);
         QCOMPARE(ScriptedApp::location(), screen.route);
         m_app->window->tap(u"uploadButton"_s);
-        QTest::qWait(50);
         QCOMPARE(m_app->dialog->requests.size(), 1);
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(file(u"dropped.wav"_s))});

@@ -5,6 +5,7 @@
 #include "local_http_server.h"
 #include "providers/audio_provider.h"
 #include "read_only_folder.h"
+#include "recordings.h"
 #include "scripted_preference_store.h"
 #include "services/api_service.h"
 #include "test_main.h"
@@ -27,19 +28,6 @@ std::shared_ptr<void> injectFault(const QString &fault, rlim_t room) {
     if (fault == u"read-only")
         return std::make_shared<ReadOnlyFolder>(documentsPath());
     return std::make_shared<FileSizeLimit>(room);
-}
-
-// A recording that is a complete WAV: the header's sizes match the whole frames the file holds;
-// only part of a frame, cut by a failed write, may follow them.
-void verifyCompleteRecording(const QString &path) {
-    const std::optional<WavHeader> header = readWavHeader(path);
-    QVERIFY2(header, qPrintable(path));
-    QCOMPARE(header->channels, 2);
-    QCOMPARE(header->sampleRate, 44100u);
-    QVERIFY(header->dataSize > 0);
-    QCOMPARE(header->dataSize % 4, 0u);
-    QCOMPARE(qint64(header->riffSize), header->dataOffset + header->dataSize - 8);
-    QVERIFY(header->fileSize - (header->dataOffset + header->dataSize) < 4);
 }
 
 struct RecordLabels {
@@ -80,11 +68,6 @@ class TestDocumentsFolderFaults : public QObject {
         if (!shown)
             qWarning().noquote() << "The message shown is:" << snackbarText();
         return shown;
-    }
-    QString newestRecording() {
-        const QStringList recordings =
-            QDir(documentsPath()).entryList({u"recording_*.wav"_s}, QDir::Files, QDir::Time);
-        return recordings.isEmpty() ? QString() : QDir(documentsPath()).filePath(recordings[0]);
     }
 
 private slots:
@@ -183,10 +166,11 @@ private slots:
 
         m_window->tap(u"recordButton"_s);
         QTRY_COMPARE(m_window->text(u"recordButton"_s), labels.recording);
+        // Some sound to keep: the length of the recording is the point of this wait.
         QTest::qWait(300);
         m_window->tap(u"recordButton"_s);
         QTRY_COMPARE(m_window->text(u"recordButton"_s), labels.idle);
-        verifyCompleteRecording(newestRecording());
+        verifyCompleteRecording(newestRecording(), RecordingEnd::ByAFailedWrite);
     }
 
     // The recording's file is already open: a folder made read-only meanwhile takes nothing from
@@ -205,7 +189,7 @@ private slots:
         }
         QCOMPARE(snackbarText(), QString());
         QCOMPARE(m_window->text(u"inputFileName"_s), QFileInfo(path).fileName());
-        verifyCompleteRecording(path);
+        verifyCompleteRecording(path, RecordingEnd::ByAFailedWrite);
     }
 
     // The disk fills while the voice morph screen records: the recording ends there as a valid
@@ -223,7 +207,7 @@ private slots:
         QCOMPARE(m_window->text(u"recordButton"_s), u"Record"_s);
         QCOMPARE(audio()->state(), RecordingState::idle);
         QVERIFY(!m_window->isShown(u"inputFileName"_s));
-        verifyCompleteRecording(path);
+        verifyCompleteRecording(path, RecordingEnd::ByAFailedWrite);
     }
 };
 

@@ -1,7 +1,11 @@
+#include "client_caught_up.h"
 #include "scripted_app.h"
 #include "test_main.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -48,6 +52,20 @@ class TestKeyboard : public QObject {
     // Focus as Tab would give it, so that the control shows it.
     void tabTo(const QString &control) {
         m_app->control(control)->forceActiveFocus(Qt::TabFocusReason);
+    }
+    // A key event as a window gets it from the system, repeat or not.
+    void send(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+        QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+        QCoreApplication::sendEvent(&m_app->view(), &event);
+    }
+    // What a key left down sends, as a system that repeats it does: the same press again,
+    // marked as a repeat or, by some systems, not.
+    void holdDown(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        send(QEvent::KeyPress, key, modifiers, false);
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            send(QEvent::KeyPress, key, modifiers, true);
+            send(QEvent::KeyPress, key, modifiers, false);
+        }
     }
     bool ringShown(const QString &control) {
         QQuickItem *ring = focusRingOf(m_app->control(control));
@@ -258,6 +276,164 @@ private slots:
         QCOMPARE(ScriptedApp::location(), route);
     }
 
+    // However long a key stays down, and whatever the system says of its repeats, the control
+    // acts once: when the key comes up.
+    void aKeyHeldDownActsOnceWhenItComesUp_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("icon button, Return")
+            << u"/"_s << u"refreshButton"_s << QByteArray(SIGNAL(clicked())) << int(Qt::Key_Return)
+            << Qt::KeyboardModifiers();
+        QTest::newRow("feature card, Return")
+            << u"/"_s << u"sttCard"_s << QByteArray(SIGNAL(clicked())) << int(Qt::Key_Return)
+            << Qt::KeyboardModifiers();
+        QTest::newRow("filled button, keypad Enter")
+            << u"/stt"_s << u"recordButton"_s << QByteArray(SIGNAL(clicked())) << int(Qt::Key_Enter)
+            << Qt::KeyboardModifiers();
+        QTest::newRow("outlined button, Return")
+            << u"/voice-morph"_s << u"uploadButton"_s << QByteArray(SIGNAL(clicked()))
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("effect card, Return")
+            << u"/voice-morph"_s << u"effect_echo"_s << QByteArray(SIGNAL(clicked()))
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("radio option, Return")
+            << u"/settings"_s << u"themeDark"_s << QByteArray(SIGNAL(clicked()))
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("about link, Space")
+            << u"/settings"_s << u"websiteRow"_s << QByteArray(SIGNAL(clicked()))
+            << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+        QTest::newRow("text, Control+Return")
+            << u"/tts"_s << u"ttsInput"_s << QByteArray(SIGNAL(submitted())) << int(Qt::Key_Return)
+            << Qt::KeyboardModifiers(Qt::ControlModifier);
+    }
+    void aKeyHeldDownActsOnceWhenItComesUp() {
+        QFETCH(QString, route);
+        QFETCH(QString, control);
+        QFETCH(QByteArray, signal);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        open(route);
+        m_app->dialog->answer = audioFile();
+        if (route == u"/tts")
+            m_app->control(control)->setProperty("text", u"Hello"_s);
+        tabTo(control);
+        // The signal's owner: the control, or for a text field the field around it.
+        QObject *owner = m_app->control(control);
+        if (owner->metaObject()->indexOfSignal(signal.constData() + 1) < 0)
+            owner = m_app->window->item(control);
+        QSignalSpy acted(owner, signal.constData());
+
+        holdDown(Qt::Key(key), modifiers);
+        // Delivered as it came: had any press acted, it would have by now.
+        QCOMPARE(acted.size(), 0);
+        send(QEvent::KeyRelease, Qt::Key(key), modifiers, false);
+        QCOMPARE(acted.size(), 1);
+    }
+
+    // A key whose release never came (sent by an automation tool to a dialog that closed on
+    // its press) goes on repeating into the window: a click on Transcribe sends one request,
+    // now and each time the button is enabled again.
+    void aKeyLeftDownDoesNotRepeatAClick() {
+        open(u"/stt"_s);
+        m_app->dialog->answer = audioFile();
+        m_app->window->tap(u"uploadButton"_s);
+        QTRY_VERIFY(m_app->window->isShown(u"transcribeButton"_s));
+        QQuickItem *transcribe = m_app->control(u"transcribeButton"_s);
+        QSignalSpy clicked(transcribe, SIGNAL(clicked()));
+
+        AppWindow::click(transcribe);
+        QCOMPARE(clicked.size(), 1);
+        // The transcription ends and the button can be pressed again, with the focus.
+        QTRY_VERIFY(m_app->window->isShown(u"resultCard"_s));
+        QTRY_VERIFY(transcribe->isEnabled());
+        transcribe->forceActiveFocus(Qt::MouseFocusReason);
+        holdDown(Qt::Key_Return);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(m_app->requestsTo("/api/transcribe"), 1);
+    }
+
+    // The transcript is reached with Tab after its Copy button, shows the ring, and can be
+    // selected and copied from the keyboard alone.
+    void tabReachesTheTranscript() {
+        open(u"/stt"_s);
+        m_app->dialog->answer = audioFile();
+        m_app->window->tap(u"uploadButton"_s);
+        QTRY_VERIFY(m_app->window->isShown(u"transcribeButton"_s));
+        m_app->window->tap(u"transcribeButton"_s);
+        QTRY_VERIFY(m_app->window->isShown(u"resultCard"_s));
+
+        tabTo(u"copyButton"_s);
+        key(Qt::Key_Tab);
+        QCOMPARE(m_app->focused(), m_app->control(u"transcriptText"_s));
+        QCOMPARE(nameOf(m_app->focused()), u"Hello there"_s);
+        QVERIFY(ringShown(u"transcriptText"_s));
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"Hello there"_s);
+        QCOMPARE(m_app->control(u"transcriptText"_s)->property("text").toString(),
+                 u"Hello there"_s);
+
+        key(Qt::Key_Backtab);
+        QCOMPARE(m_app->focused(), m_app->control(u"copyButton"_s));
+        QVERIFY(!ringShown(u"transcriptText"_s));
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        QVERIFY(m_app->focused() != m_app->control(u"transcriptText"_s));
+        // A click puts the cursor in the text without the ring.
+        AppWindow::click(m_app->control(u"transcriptText"_s));
+        QCOMPARE(m_app->focused(), m_app->control(u"transcriptText"_s));
+        QVERIFY(!ringShown(u"transcriptText"_s));
+    }
+
+    // Another window takes the focus and gives it back: the control that had the keyboard's
+    // focus has it again, with its ring.
+    void theRingComesBackWithTheWindow_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("feature card") << u"/"_s << u"sttCard"_s;
+        QTest::newRow("icon button") << u"/"_s << u"refreshButton"_s;
+        QTest::newRow("radio option") << u"/settings"_s << u"themeDark"_s;
+        QTest::newRow("slider") << u"/settings"_s << u"defaultSpeedSlider"_s;
+        QTest::newRow("outlined button") << u"/stt"_s << u"uploadButton"_s;
+        QTest::newRow("effect card") << u"/voice-morph"_s << u"effect_deep"_s;
+    }
+    void theRingComesBackWithTheWindow() {
+        QFETCH(QString, route);
+        QFETCH(QString, control);
+        open(route);
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        tabTo(control);
+        QVERIFY(ringShown(control));
+
+        QWindow other;
+        other.resize(100, 100);
+        other.show();
+        other.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY(!m_app->view().isActive());
+
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        QTRY_COMPARE(m_app->focused(), m_app->control(control));
+        QVERIFY(ringShown(control));
+
+        // Focus the pointer gave stays without the ring.
+        m_app->control(control)->setFocus(false);
+        QVERIFY(!m_app->control(control)->hasActiveFocus());
+        m_app->control(control)->forceActiveFocus(Qt::MouseFocusReason);
+        QVERIFY(!ringShown(control));
+        other.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        m_app->view().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_app->view()));
+        QTRY_COMPARE(m_app->focused(), m_app->control(control));
+        QVERIFY(!ringShown(control));
+    }
+
     void escapeClosesAnOpenDropDownFirst() {
         open(u"/settings"_s);
         QObject *popup =
@@ -295,7 +471,7 @@ private slots:
         type("Hello");
         key(Qt::Key_Return);
         QCOMPARE(m_app->control(u"ttsInput"_s)->property("text").toString(), u"Hello\n"_s);
-        QTest::qWait(50);
+        QVERIFY(clientCaughtUp(m_app->server));
         QCOMPARE(m_app->requestsTo("/api/synthesize"), 0);
 
         key(Qt::Key_Return, Qt::ControlModifier);

@@ -88,10 +88,12 @@ private slots:
         QTRY_COMPARE(m_store->opens, 1);
         QVERIFY(m_window->item(u"themeSystem"_s)->property("checked").toBool());
         AppWindow::click(m_window->item(u"themeSystem"_s));
-        QTest::qWait(50);
-        QCOMPARE(m_store->completedWrites, 0);
         AppWindow::click(m_window->item(u"themeDark"_s));
         QTRY_COMPARE(m_store->values.value(u"themeMode"_s).toInt(), 2);
+        // Asked for after the click on the theme already chosen, the write of the new one is
+        // the only one.
+        QCOMPARE(m_store->writeLog,
+                 (QList<std::pair<QString, QVariant>>{{u"themeMode"_s, QVariant(2)}}));
         QVERIFY(m_window->item(u"themeDark"_s)->property("checked").toBool());
         QVERIFY(!m_window->item(u"themeSystem"_s)->property("checked").toBool());
         QTRY_COMPARE(m_window->frame()->property("color").value<QColor>(), QColor(0xFF0F172A));
@@ -105,14 +107,14 @@ private slots:
         m_store->holdWrites = true;
         AppWindow::click(m_window->item(u"themeLight"_s));
         QCOMPARE(settings()->themeMode(), SettingsProvider::ThemeMode::Light);
-        QTest::qWait(100);
+        QTRY_COMPARE(m_store->writeLog.size(), 1);
         QCOMPARE(m_store->completedWrites, 0);
         QVERIFY(m_window->item(u"themeLight"_s)->property("checked").toBool());
         QVERIFY(!m_window->item(u"themeSystem"_s)->property("checked").toBool());
         QVERIFY(!m_window->item(u"themeDark"_s)->property("checked").toBool());
 
         AppWindow::click(m_window->item(u"themeDark"_s));
-        QTest::qWait(100);
+        QTRY_COMPARE(m_store->writeLog.size(), 2);
         QVERIFY(m_window->item(u"themeDark"_s)->property("checked").toBool());
         QVERIFY(!m_window->item(u"themeLight"_s)->property("checked").toBool());
         QVERIFY(!m_window->item(u"themeSystem"_s)->property("checked").toBool());

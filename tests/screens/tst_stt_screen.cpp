@@ -1,10 +1,12 @@
 #include "app/orvalin_app.h"
 #include "app_window.h"
+#include "client_caught_up.h"
 #include "file_size_limit.h"
 #include "local_http_server.h"
 #include "provided_instance.h"
 #include "providers/audio_provider.h"
 #include "providers/settings_provider.h"
+#include "recordings.h"
 #include "screens/stt_screen.h"
 #include "scripted_file_dialog.h"
 #include "scripted_player.h"
@@ -118,6 +120,7 @@ private slots:
         QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Stop & Transcribe"_s);
         QCOMPARE(m_window->text(u"recordPrompt"_s), u"Recording… Tap to stop & transcribe"_s);
         QCOMPARE(m_window->item(u"recordIcon"_s)->property("name").toString(), u"mic"_s);
+        // Some sound to send: the length of the recording is the point of this wait.
         QTest::qWait(300);
 
         m_window->tap(u"recordButton"_s);
@@ -161,11 +164,8 @@ private slots:
         QVERIFY(m_window->openScreen(u"/stt"_s));
         m_window->tap(u"recordButton"_s);
         QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Stop & Transcribe"_s);
-        const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        const QStringList recordings =
-            documents.entryList({u"recording_*.wav"_s}, QDir::Files, QDir::Time);
-        QVERIFY(!recordings.isEmpty());
-        const QString path = documents.filePath(recordings.first());
+        const QString path = newestRecording();
+        QVERIFY(!path.isEmpty());
         {
             const FileSizeLimit limit(QFileInfo(path).size() + 64 * 1024);
             QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), u"Recording stopped: File too large"_s,
@@ -175,17 +175,10 @@ private slots:
         QCOMPARE(m_window->text(u"recordPrompt"_s), u"Tap to record"_s);
         QCOMPARE(m_window->app()->audio()->state(), RecordingState::idle);
 
-        const auto header = readWavHeader(path);
-        QVERIFY(header);
-        QCOMPARE(header->channels, 2);
-        QCOMPARE(header->sampleRate, 44100u);
-        QVERIFY(header->dataSize > 64 * 1024 - 4 * 4096);
-        QCOMPARE(header->dataSize % 4, 0u);
-        QCOMPARE(qint64(header->riffSize), header->dataOffset + header->dataSize - 8);
-        // Nothing written before the failure is left out of the recording.
-        QVERIFY(header->fileSize - (header->dataOffset + header->dataSize) < 4);
+        verifyCompleteRecording(path, RecordingEnd::ByAFailedWrite);
+        QVERIFY(readWavHeader(path)->dataSize > 64 * 1024 - 4 * 4096);
         // Nothing to transcribe: the recording has already ended.
-        QTest::qWait(100);
+        QVERIFY(clientCaughtUp(*m_server));
         QVERIFY(transcriptions().isEmpty());
     }
 
@@ -210,7 +203,8 @@ private slots:
         QTRY_COMPARE(m_dialog->requests.size(), 1);
         QCOMPARE(m_dialog->requests.first(),
                  (QStringList{u"aac"_s, u"midi"_s, u"mp3"_s, u"ogg"_s, u"wav"_s}));
-        QTest::qWait(50);
+        // The screen can be left again once the dialog has closed without a choice.
+        QTRY_VERIFY(m_window->item(u"backButton"_s)->isEnabled());
         QVERIFY(!m_window->isShown(u"selectedFileName"_s));
 
         const QString path = tone(u"talk.wav"_s);
@@ -307,7 +301,7 @@ private slots:
         m_window->tap(u"transcribeButton"_s);
         QTRY_COMPARE(transcriptions().size(), 1);
         QVERIFY(m_window->back());
-        QTest::qWait(200);
+        QVERIFY(clientCaughtUp(*m_server));
         QCOMPARE(snackbarText(), QString());
     }
 
@@ -321,7 +315,7 @@ private slots:
         m_window->tap(u"recordButton"_s);
         QVERIFY(m_window->back());
         QTRY_COMPARE(m_window->app()->audio()->state(), RecordingState::idle);
-        QTest::qWait(200);
+        QVERIFY(clientCaughtUp(*m_server));
         QVERIFY(transcriptions().isEmpty());
     }
 
@@ -352,7 +346,7 @@ private slots:
         QCoro::waitFor(std::move(flow));
         QCOMPARE(recorder->calls.last(), u"stop"_s);
         QCOMPARE(audio.state(), RecordingState::idle);
-        QTest::qWait(100);
+        // The flow has ended, so any transcription it asked for has been seen and answered.
         QVERIFY(transcriptions().isEmpty());
     }
 };

@@ -1,5 +1,6 @@
 #include "app/orvalin_app.h"
 #include "app_window.h"
+#include "client_caught_up.h"
 #include "local_http_server.h"
 #include "providers/audio_provider.h"
 #include "providers/settings_provider.h"
@@ -69,7 +70,7 @@ private slots:
     void emptyTextSendsNothing() {
         type(u"   "_s);
         generate();
-        QTest::qWait(100);
+        QVERIFY(clientCaughtUp(*m_server));
         QCOMPARE(m_window->text(u"generateButton"_s), u"Generate Speech"_s);
         for (const RecordedRequest &request : m_server->requests())
             QVERIFY(request.path() != "/api/synthesize");
@@ -113,7 +114,7 @@ private slots:
             return request.path() == "/api/synthesize";
         }));
         QVERIFY(m_window->back());
-        QTest::qWait(200);
+        QVERIFY(clientCaughtUp(*m_server));
         QCOMPARE(m_window->item(u"snackbar"_s)->property("currentText").toString(), QString());
     }
 

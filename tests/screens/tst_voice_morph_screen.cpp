@@ -27,8 +27,10 @@ class SlowPermissionRecorder : public ScriptedRecorder {
 public:
     QCoro::Task<bool> hasPermission() override {
         co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        ++answers;
         co_return co_await ScriptedRecorder::hasPermission();
     }
+    int answers = 0;
 };
 
 QStringList morphFiles() {
@@ -147,6 +149,7 @@ private slots:
         m_window->tap(u"recordButton"_s);
         QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Stop"_s);
         QCOMPARE(m_window->item(u"inputIcon"_s)->property("name").toString(), u"mic"_s);
+        // Some sound to keep: the length of the recording is the point of this wait.
         QTest::qWait(300);
         m_window->tap(u"recordButton"_s);
         QTRY_VERIFY(m_window->isShown(u"inputFileName"_s));
@@ -302,7 +305,8 @@ private slots:
         m_dialog->answer.reset();
         m_window->tap(u"uploadButton"_s);
         QTRY_COMPARE(m_dialog->requests.size(), 2);
-        QTest::qWait(50);
+        // The screen can be left again once the dialog has closed without a choice.
+        QTRY_VERIFY(m_window->item(u"backButton"_s)->isEnabled());
         QVERIFY(m_window->isShown(u"resultCard"_s));
         QCOMPARE(m_window->text(u"inputFileName"_s), u"first.wav"_s);
 
@@ -357,7 +361,8 @@ private slots:
         m_window->tap(u"recordButton"_s);
         QVERIFY(m_window->back());
         QTRY_COMPARE(recorder->calls, QStringList{u"hasPermission"_s});
-        QTest::qWait(200);
+        // The screen has the answer by the time the test sees it given.
+        QTRY_COMPARE(recorder->answers, 1);
         QCOMPARE(snackbarText(), QString());
     }
 

@@ -1,5 +1,6 @@
 #include "local_http_server.h"
 #include "platform/errors.h"
+#include "service_addresses.h"
 #include "services/api_exception.h"
 #include "services/api_service.h"
 #include "task_wait.h"
@@ -7,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -31,12 +31,6 @@ template<typename T> Outcome outcomeOf(QCoro::Task<T> task) {
     }
 }
 
-QString unusedPortUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return u"http://127.0.0.1:%1"_s.arg(probe.serverPort());
-}
-
 } // namespace
 
 class TestServiceTransport : public QObject {
@@ -53,16 +47,8 @@ class TestServiceTransport : public QObject {
         return path;
     }
 
-    void pointBothServicesAt(const QString &baseUrl) {
-        ApiService::sttBaseUrl = baseUrl;
-        ApiService::ttsBaseUrl = baseUrl;
-    }
-
 private slots:
-    void init() {
-        m_server = std::make_unique<LocalHttpServer>();
-        pointBothServicesAt(m_server->url());
-    }
+    void init() { m_server = serverForBothServices(); }
 
     void healthFromStatus_data() {
         QTest::addColumn<ScriptedResponse>("response");

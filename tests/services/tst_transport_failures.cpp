@@ -1,6 +1,7 @@
 #include "documents_folder.h"
 #include "local_http_server.h"
 #include "platform/errors.h"
+#include "service_addresses.h"
 #include "services/api_exception.h"
 #include "services/api_service.h"
 #include "task_wait.h"
@@ -11,7 +12,6 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -25,12 +25,6 @@ enum class Operation { Transcribe, Synthesize };
 
 QByteArray pathOf(Operation operation) {
     return operation == Operation::Transcribe ? "/api/transcribe" : "/api/synthesize";
-}
-
-QString unusedPortUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return u"http://127.0.0.1:%1"_s.arg(probe.serverPort());
 }
 
 // A zlib stream, which is what the "deflate" content coding carries.
@@ -106,15 +100,9 @@ class TestTransportFailures : public QObject {
         return u"unexpected success"_s;
     }
 
-    void pointBothServicesAt(const QString &baseUrl) {
-        ApiService::sttBaseUrl = baseUrl;
-        ApiService::ttsBaseUrl = baseUrl;
-    }
-
 private slots:
     void init() {
-        m_server = std::make_unique<LocalHttpServer>();
-        pointBothServicesAt(m_server->url());
+        m_server = serverForBothServices();
         QDir(documentsPath()).removeRecursively();
     }
 

@@ -1,6 +1,6 @@
 #include "speechd_process.h"
 
-#include "services/api_service.h"
+#include "service_addresses.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -183,6 +183,5 @@ qint64 SpeechdProcess::statusField(const QByteArray &name) const {
 }
 
 void SpeechdProcess::serveTheApp() const {
-    ApiService::sttBaseUrl = m_url;
-    ApiService::ttsBaseUrl = m_url;
+    pointBothServicesAt(m_url);
 }

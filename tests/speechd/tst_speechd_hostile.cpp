@@ -260,6 +260,7 @@ private slots:
                 attacker->write(head.mid(second, 1));
                 attacker->flush();
             }
+            // A byte a second from each: the slowness is the point of this wait.
             QTest::qWait(1000);
         }
         verifyHealthStayedQuick(probes.stop());
@@ -340,13 +341,23 @@ private slots:
     // Content-Length longer than the body, then the client goes away: nothing stays behind.
     void clientsGoneBeforeTheDeclaredEnd() {
         const Level idle = idleLevel();
+        const QStringList idleFiles = m_service->openFiles();
+        const auto held = [&](const QString &kind) {
+            return m_service->openFiles().filter(kind).size() - idleFiles.filter(kind).size();
+        };
         for (const QByteArray &request : declaredLongerThanSent()) {
+            // Each from rest, so that what the service holds below is this request's.
+            QVERIFY(QTest::qWaitFor(
+                [&] { return held(u"socket:"_s) <= 0 && held(u"(deleted)"_s) <= 0; }, 20000));
             auto socket = connectTo(m_service->port());
             QVERIFY(socket);
             socket->write(request);
             while (socket->bytesToWrite() > 0)
                 QVERIFY(socket->waitForBytesWritten(5000));
-            QTest::qWait(200);
+            // Gone only once the service has the connection, and an upload's file part stored.
+            const bool upload = request.contains("multipart/form-data");
+            QVERIFY(QTest::qWaitFor(
+                [&] { return held(u"socket:"_s) > 0 && (!upload || held(u"(deleted)"_s) > 0); }));
             socket->abort();
         }
         verifyBackTo(idle);

@@ -101,6 +101,7 @@ void AppWindow::drag(QQuickItem *item, qreal fromX, qreal toX) {
     const int steps = std::max(1, std::abs(end.x() - start.x()) / 2);
     for (int step = 1; step <= steps; ++step) {
         QTest::mouseMove(window, start + (end - start) * step / steps);
+        // Paced as a hand drags: the pace is the point of this wait.
         QTest::qWait(5);
     }
     QTest::mouseRelease(window, Qt::LeftButton, {}, end);

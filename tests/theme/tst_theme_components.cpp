@@ -170,12 +170,11 @@ private slots:
         QTest::mousePress(&scene.window(), Qt::LeftButton, {}, card->mapToScene(press).toPoint());
         QVERIFY(ripple->hasVisibleWave());
         QCOMPARE(ripple->center(), ripple->mapFromItem(card, press));
-        // Held past the ripple's growth, so that it covers the whole card.
-        QTest::qWait(500);
+        // Held until the ripple has grown over the whole card.
+        const QPointF farSide(card->width() - 6, card->height() / 2);
+        QTRY_VERIFY(pixelAt(scene.window().grabWindow(), farSide) != pixelAt(before, farSide));
         const QImage held = scene.window().grabWindow();
         QVERIFY(pixelAt(held, press) != pixelAt(before, press));
-        const QPointF farSide(card->width() - 6, card->height() / 2);
-        QVERIFY(pixelAt(held, farSide) != pixelAt(before, farSide));
         // The corner outside the rounded shape stays untouched.
         QCOMPARE(pixelAt(held, QPointF(1, 1)), pixelAt(before, QPointF(1, 1)));
 
