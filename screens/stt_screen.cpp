@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/fire_and_log.h"
+#include "screens/history_recording.h"
 #include "screens/screen_log.h"
 #include "screens/screen_presence.h"
 #include "services/api_service.h"
@@ -51,6 +52,8 @@ QCoro::Task<> SttScreen::transcribeFile(QString path) {
         if (!stillShown(self))
             co_return;
         m_transcription = text;
+        recordInHistory(this, HistoryEntry::transcription(path, language, ApiService::sttBaseUrl,
+                                                          Transcript{text, {}, {}}));
     } catch (const std::exception &error) {
         if (!stillShown(self))
             co_return;

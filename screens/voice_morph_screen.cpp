@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/fire_and_log.h"
+#include "screens/history_recording.h"
 #include "screens/playback_controls.h"
 #include "screens/screen_log.h"
 #include "screens/screen_presence.h"
@@ -56,6 +57,7 @@ QCoro::Task<> VoiceMorphScreen::applyEffect() {
         if (!stillShown(self))
             co_return;
         m_outputPath = m_inputPath;
+        recordInHistory(this, HistoryEntry::effect(*m_inputPath, m_selectedEffect, *m_outputPath));
     } catch (const std::exception &error) {
         if (!stillShown(self))
             co_return;
