@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -191,7 +193,7 @@ Item {
                        ? Qt.alpha(Theme.colors.primary, 0.12) : "transparent"
                 Accessible.role: Accessible.ListItem
                 Accessible.name: title + ", " + timeText + (lengthText !== "0:00" ? ", " + lengthText : "")
-                Accessible.onPressAction: root.openAt(index)
+                Accessible.onPressAction: root.openAt(row.index)
 
                 MouseArea {
                     anchors.fill: parent

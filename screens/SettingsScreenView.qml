@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Orvalin
 
 ScreenScaffold {
@@ -23,7 +24,7 @@ ScreenScaffold {
         id: clearDialog
 
         objectName: "clearHistoryDialog"
-        parent: Basic.Overlay.overlay
+        parent: T.Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 48 : 400, 400)
         modal: true

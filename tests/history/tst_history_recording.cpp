@@ -106,6 +106,32 @@ private slots:
         QCOMPARE(kept().first().text, u"Kept"_s);
     }
 
+    void settingsTurnHistoryOffAndClearItOnlyAfterConfirming() {
+        speak(u"Kept until cleared"_s);
+        QTRY_COMPARE(kept().size(), 1);
+        const QString wav = kept().first().audioPath;
+        QVERIFY(m_app->window->back());
+        QVERIFY(m_app->window->openScreen(u"/settings"_s));
+        m_app->window->tap(u"keepHistorySwitch"_s);
+        QTRY_VERIFY(!m_app->settings()->keepHistory());
+
+        m_app->window->tap(u"clearHistoryRow"_s);
+        auto *dialog =
+            m_app->window->currentScreen()->findChild<QObject *>(u"clearHistoryDialog"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(kept().size(), 1);
+
+        m_app->window->tap(u"clearHistoryRow"_s);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_COMPARE(m_app->snackbarText(), u"History cleared"_s);
+        QVERIFY(kept().isEmpty());
+        QVERIFY(QFile::exists(wav));
+    }
+
     void unwritableHistoryLeavesTheWorkAndSaysSoOnce() {
         QVERIFY(QDir().mkpath(historyFolder()));
         QVERIFY(QFile::setPermissions(historyFolder(), QFile::ReadOwner | QFile::ExeOwner));
