@@ -72,6 +72,9 @@ void HistoryStore::updateState(bool readOnly) {
 QCoro::Task<qint64> HistoryStore::add(HistoryEntry entry) {
     QPointer<HistoryStore> self(this);
     co_await ensureOpen();
+    // The store may have closed while it opened.
+    if (!self)
+        throw HistoryError("the history was closed");
     const QFuture<qint64> adding =
         onDatabase([entry = std::move(entry)](HistoryDatabase &database) {
             // The length is read from the file here, away from the UI thread, when not given.
@@ -87,7 +90,11 @@ QCoro::Task<qint64> HistoryStore::add(HistoryEntry entry) {
 }
 
 QCoro::Task<QList<HistoryEntry>> HistoryStore::page(HistoryQuery query) {
+    QPointer<HistoryStore> self(this);
     co_await ensureOpen();
+    // The store may have closed while it opened.
+    if (!self)
+        throw HistoryError("the history was closed");
     const QFuture<QList<HistoryEntry>> reading = onDatabase(
         [query = std::move(query)](HistoryDatabase &database) { return database.page(query); });
     co_return co_await reading;
@@ -96,6 +103,9 @@ QCoro::Task<QList<HistoryEntry>> HistoryStore::page(HistoryQuery query) {
 QCoro::Task<std::optional<HistoryEntry>> HistoryStore::remove(qint64 id) {
     QPointer<HistoryStore> self(this);
     co_await ensureOpen();
+    // The store may have closed while it opened.
+    if (!self)
+        throw HistoryError("the history was closed");
     const QFuture<std::optional<HistoryEntry>> removing =
         onDatabase([id](HistoryDatabase &database) { return database.remove(id); });
     std::optional<HistoryEntry> removed = co_await removing;
@@ -107,6 +117,9 @@ QCoro::Task<std::optional<HistoryEntry>> HistoryStore::remove(qint64 id) {
 QCoro::Task<> HistoryStore::restore(HistoryEntry entry) {
     QPointer<HistoryStore> self(this);
     co_await ensureOpen();
+    // The store may have closed while it opened.
+    if (!self)
+        throw HistoryError("the history was closed");
     const QFuture<void> restoring = onDatabase(
         [entry = std::move(entry)](HistoryDatabase &database) { database.restore(entry); });
     co_await restoring;
@@ -117,6 +130,9 @@ QCoro::Task<> HistoryStore::restore(HistoryEntry entry) {
 QCoro::Task<> HistoryStore::clear() {
     QPointer<HistoryStore> self(this);
     co_await ensureOpen();
+    // The store may have closed while it opened.
+    if (!self)
+        throw HistoryError("the history was closed");
     const QFuture<void> clearing = onDatabase([](HistoryDatabase &database) { database.clear(); });
     co_await clearing;
     if (self)
