@@ -20,6 +20,7 @@ AppRouter::AppRouter()
         {QStringLiteral("/tts"), view("TtsScreenView.qml")},
         {QStringLiteral("/voice-morph"), view("VoiceMorphScreenView.qml")},
         {QStringLiteral("/settings"), view("SettingsScreenView.qml")},
+        {QStringLiteral("/history"), view("HistoryScreenView.qml")},
     } {
 }
 

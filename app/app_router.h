@@ -8,7 +8,7 @@
 class QQmlEngine;
 class QJSEngine;
 
-// The route table: five top-level routes, each building a fresh screen. Only the home screen
+// The route table: six top-level routes, each building a fresh screen. Only the home screen
 // pushes, so at most two screens are ever stacked; the frame's stack follows the signals.
 class AppRouter : public QObject {
     Q_OBJECT

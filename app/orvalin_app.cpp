@@ -1,5 +1,8 @@
 #include "app/orvalin_app.h"
 
+#include "history/history_log.h"
+#include "history/history_store.h"
+#include "platform/fire_and_log.h"
 #include "providers/audio_provider.h"
 #include "providers/settings_provider.h"
 
@@ -36,6 +39,15 @@ AudioProvider *OrvalinApp::audio() {
         });
     }
     return m_audio;
+}
+
+HistoryStore *OrvalinApp::history() {
+    if (!m_history) {
+        m_history = new HistoryStore(this);
+        connect(m_history, &HistoryStore::notice, this, &OrvalinApp::showMessage);
+        fireAndLog(m_history->open(), lcHistory, QStringLiteral("Opening the history"));
+    }
+    return m_history;
 }
 
 void OrvalinApp::showMessage(const QString &text) {

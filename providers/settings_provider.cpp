@@ -20,6 +20,7 @@ const QString ttsUrlKey = QStringLiteral("ttsUrl");
 const QString languageKey = QStringLiteral("language");
 const QString ttsVoiceKey = QStringLiteral("ttsVoice");
 const QString ttsSpeedKey = QStringLiteral("ttsSpeed");
+const QString keepHistoryKey = QStringLiteral("keepHistory");
 
 SettingsProvider::ThemeMode themeModeFromIndex(qint64 index) {
     if (index < 0 || index > 2)
@@ -85,6 +86,7 @@ QCoro::Task<> SettingsProvider::load() {
     m_language = store->readString(languageKey).value_or(m_language);
     m_ttsVoice = store->readString(ttsVoiceKey).value_or(m_ttsVoice);
     m_ttsSpeed = store->readDouble(ttsSpeedKey).value_or(m_ttsSpeed);
+    m_keepHistory = store->readInt(keepHistoryKey).value_or(1) != 0;
     ApiService::sttBaseUrl = m_sttUrl;
     ApiService::ttsBaseUrl = m_ttsUrl;
     emit changed();
@@ -134,4 +136,11 @@ void SettingsProvider::setTtsSpeed(double speed) {
     m_ttsSpeed = speed;
     persist(ttsSpeedKey,
             [speed](PreferenceStore &store) { return store.writeDouble(ttsSpeedKey, speed); });
+}
+
+void SettingsProvider::setKeepHistory(bool keep) {
+    m_keepHistory = keep;
+    persist(keepHistoryKey, [keep](PreferenceStore &store) {
+        return store.writeInt(keepHistoryKey, keep ? 1 : 0);
+    });
 }

@@ -9,8 +9,9 @@
 
 class PreferenceStore;
 
-// The six user settings, kept in the platform's preference store. Fields change at once; the
-// change is announced only after it has been stored. Failures no caller handles go to the log.
+// The user settings (the service and voice settings, and whether history is kept), kept in the
+// platform's preference store. Fields change at once; the change is announced only after it has
+// been stored. Failures no caller handles go to the log.
 class SettingsProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,6 +22,7 @@ class SettingsProvider : public QObject {
     Q_PROPERTY(QString language READ language NOTIFY changed)
     Q_PROPERTY(QString ttsVoice READ ttsVoice NOTIFY changed)
     Q_PROPERTY(double ttsSpeed READ ttsSpeed NOTIFY changed)
+    Q_PROPERTY(bool keepHistory READ keepHistory NOTIFY changed)
     Q_PROPERTY(QString defaultSttUrl READ defaultSttUrl CONSTANT)
     Q_PROPERTY(QString defaultTtsUrl READ defaultTtsUrl CONSTANT)
 
@@ -44,6 +46,8 @@ public:
     QString language() const { return m_language; }
     QString ttsVoice() const { return m_ttsVoice; }
     double ttsSpeed() const { return m_ttsSpeed; }
+    // Whether finished work is recorded in the history; existing entries stay either way.
+    bool keepHistory() const { return m_keepHistory; }
 
     static QString defaultSttUrl();
     static QString defaultTtsUrl();
@@ -54,6 +58,7 @@ public:
     Q_INVOKABLE void setTtsUrl(const QString &url);
     Q_INVOKABLE void setLanguage(const QString &language);
     Q_INVOKABLE void setTtsSpeed(double speed);
+    Q_INVOKABLE void setKeepHistory(bool keep);
 
 signals:
     void changed();
@@ -73,4 +78,5 @@ private:
     QString m_language = QStringLiteral("en");
     QString m_ttsVoice = QStringLiteral("default");
     double m_ttsSpeed = 1.0;
+    bool m_keepHistory = true;
 };

@@ -38,6 +38,14 @@ Rectangle {
         scrollTarget: flickable
 
         IconButton {
+            id: historyButton
+
+            objectName: "historyButton"
+            iconName: "history"
+            tooltip: "History"
+            onClicked: root.open("/history", historyButton)
+        }
+        IconButton {
             id: settingsButton
 
             objectName: "settingsButton"

@@ -1,17 +1,43 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls.Basic as Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
 import Orvalin
 
 ScreenScaffold {
     id: root
 
     title: "Settings"
+    canGoBack: !clearDialog.visible
 
     SettingsScreen {
         id: screen
 
         settings: OrvalinApp.settings
+        history: OrvalinApp.history
+        onTransientMessage: text => OrvalinApp.showMessage(text)
+    }
+
+    Basic.Dialog {
+        id: clearDialog
+
+        objectName: "clearHistoryDialog"
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 48 : 400, 400)
+        modal: true
+        title: "Clear history?"
+        standardButtons: Basic.Dialog.Cancel | Basic.Dialog.Ok
+        Component.onCompleted: standardButton(Basic.Dialog.Ok).text = "Clear"
+        onAccepted: screen.requestClearHistory()
+
+        StyledText {
+            width: parent.width
+            text: "Every entry of the history is removed. The audio files stay where they are."
+            wrapMode: Text.Wrap
+        }
     }
 
     Column {
@@ -90,6 +116,38 @@ ScreenScaffold {
                 speed: screen.settings.ttsSpeed
                 speedText: screen.speedText
                 onSpeedChosen: speed => screen.chooseSpeed(speed)
+            }
+        }
+
+        SettingsSection {
+            width: parent.width
+            title: "History"
+
+            RowLayout {
+                width: parent.width
+
+                StyledText {
+                    Layout.fillWidth: true
+                    text: "Keep history"
+                    typeStyle: Theme.text.bodyLarge
+                }
+                Basic.Switch {
+                    objectName: "keepHistorySwitch"
+                    checked: screen.settings.keepHistory
+                    Accessible.name: "Keep history"
+                    onToggled: {
+                        screen.chooseKeepHistory(checked);
+                        checked = Qt.binding(() => screen.settings.keepHistory);
+                    }
+                }
+            }
+            AboutRow {
+                objectName: "clearHistoryRow"
+                width: parent.width
+                iconName: "delete_outline"
+                title: "Clear history…"
+                clickable: true
+                onClicked: clearDialog.open()
             }
         }
 

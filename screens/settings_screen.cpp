@@ -31,6 +31,13 @@ void SettingsScreen::setSettings(SettingsProvider *settings) {
     emit changed();
 }
 
+void SettingsScreen::setHistory(HistoryStore *history) {
+    if (m_history == history)
+        return;
+    m_history = history;
+    emit changed();
+}
+
 QStringList SettingsScreen::languageLabels() {
     QStringList labels;
     for (const Language &language : languages)
@@ -104,6 +111,29 @@ void SettingsScreen::chooseTtsUrl(const QString &url) {
 void SettingsScreen::chooseSpeed(double speed) {
     if (m_settings)
         m_settings->setTtsSpeed(speed);
+}
+
+void SettingsScreen::chooseKeepHistory(bool keep) {
+    if (m_settings)
+        m_settings->setKeepHistory(keep);
+}
+
+QCoro::Task<> SettingsScreen::clearHistory() {
+    if (!m_history)
+        co_return;
+    QPointer<SettingsScreen> self(this);
+    QString message = QStringLiteral("History cleared");
+    try {
+        co_await m_history->clear();
+    } catch (const std::exception &error) {
+        message = QStringLiteral("Could not clear history: ") + errorText(error);
+    }
+    if (self)
+        emit self->transientMessage(message);
+}
+
+void SettingsScreen::requestClearHistory() {
+    fireAndLog(clearHistory(), lcScreens, QStringLiteral("Clearing the history"));
 }
 
 void SettingsScreen::chooseLanguage(int index) {

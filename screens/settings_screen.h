@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/history_store.h"
 #include "providers/settings_provider.h"
 
 #include <QCoroTask>
@@ -10,11 +11,12 @@
 #include <QtQml/qqmlregistration.h>
 
 // The settings screen. It keeps nothing of its own: it shows the settings store's values, calls
-// its setters, and opens the maker's pages.
+// its setters, opens the maker's pages and clears the history.
 class SettingsScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(SettingsProvider *settings READ settings WRITE setSettings NOTIFY changed)
+    Q_PROPERTY(HistoryStore *history READ history WRITE setHistory NOTIFY changed)
     Q_PROPERTY(QStringList languageLabels READ languageLabels CONSTANT)
     Q_PROPERTY(int languageIndex READ languageIndex NOTIFY changed)
     Q_PROPERTY(QString languageText READ languageText NOTIFY changed)
@@ -27,6 +29,8 @@ public:
 
     SettingsProvider *settings() const { return m_settings; }
     void setSettings(SettingsProvider *settings);
+    HistoryStore *history() const { return m_history; }
+    void setHistory(HistoryStore *history);
 
     static QStringList languageLabels();
     static QStringList languageCodes();
@@ -47,15 +51,21 @@ public:
     Q_INVOKABLE void chooseTtsUrl(const QString &url);
     Q_INVOKABLE void chooseSpeed(double speed);
     Q_INVOKABLE void chooseLanguage(int index);
+    Q_INVOKABLE void chooseKeepHistory(bool keep);
+    // Removes every history entry, once the user has confirmed; the audio files stay.
+    QCoro::Task<> clearHistory();
+    Q_INVOKABLE void requestClearHistory();
     Q_INVOKABLE void openWebsite();
     Q_INVOKABLE void openPrivacyPolicy();
 
 signals:
     void changed();
+    void transientMessage(const QString &text);
 
 private:
     static void openLink(const QUrl &url);
     static QCoro::Task<> openInBrowser(QUrl url);
 
     QPointer<SettingsProvider> m_settings;
+    QPointer<HistoryStore> m_history;
 };

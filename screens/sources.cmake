@@ -1,5 +1,8 @@
 list(APPEND APP_SOURCES
     screens/audio_input_screen.cpp screens/audio_input_screen.h
+    screens/history_list_model.cpp screens/history_list_model.h
+    screens/history_recording.cpp screens/history_recording.h
+    screens/history_screen.cpp screens/history_screen.h
     screens/home_screen.cpp screens/home_screen.h
     screens/morph_work.cpp screens/morph_work.h
     screens/observed_state.h
@@ -20,6 +23,7 @@ list(APPEND APP_QML_FILES
     screens/FeatureCard.qml
     screens/FileDropArea.qml
     screens/FileNameText.qml
+    screens/HistoryScreenView.qml
     screens/HomeScreenView.qml
     screens/PlaybackButtons.qml
     screens/RecordButton.qml

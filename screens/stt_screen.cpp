@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/fire_and_log.h"
+#include "screens/history_recording.h"
 #include "screens/screen_log.h"
 #include "screens/screen_presence.h"
 #include "services/api_service.h"
@@ -60,6 +61,8 @@ QCoro::Task<> SttScreen::transcribeFile(QString path) {
         m_transcription = text;
         m_transcript = Transcript{text, std::nullopt, {}};
         m_transcribedFile = path;
+        recordInHistory(this, HistoryEntry::transcription(path, language, ApiService::sttBaseUrl,
+                                                          m_transcript));
     } catch (const std::exception &error) {
         if (!stillShown(self))
             co_return;

@@ -4,6 +4,7 @@
 #include "platform/fire_and_log.h"
 #include "providers/audio_provider.h"
 #include "providers/settings_provider.h"
+#include "screens/history_recording.h"
 #include "screens/observed_state.h"
 #include "screens/playback_controls.h"
 #include "screens/screen_log.h"
@@ -100,6 +101,7 @@ QCoro::Task<> TtsScreen::synthesize(QString text) {
         if (!stillShown(self))
             co_return;
         m_audioPath = path;
+        recordInHistory(this, HistoryEntry::synthesis(trimmed, m_selectedVoice, speed, path));
     } catch (const std::exception &error) {
         if (!stillShown(self))
             co_return;

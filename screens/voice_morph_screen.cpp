@@ -3,6 +3,7 @@
 #include "platform/documents_directory.h"
 #include "platform/errors.h"
 #include "platform/fire_and_log.h"
+#include "screens/history_recording.h"
 #include "screens/playback_controls.h"
 #include "screens/screen_log.h"
 #include "screens/screen_presence.h"
@@ -88,10 +89,12 @@ QCoro::Task<> VoiceMorphScreen::applyEffect() {
                 QFile::remove(outputPath);
             co_return;
         }
-        if (outcome.written)
+        if (outcome.written) {
             m_outputPath = outputPath;
-        else
+            recordInHistory(this, HistoryEntry::effect(*m_inputPath, m_selectedEffect, outputPath));
+        } else {
             failure = outcome.failure;
+        }
     } catch (const std::exception &error) {
         if (!stillShown(self))
             co_return;

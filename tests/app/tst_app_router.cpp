@@ -23,6 +23,8 @@ private slots:
                                      << "VoiceMorphScreenView.qml";
         QTest::newRow("settings") << "/settings"
                                   << "SettingsScreenView.qml";
+        QTest::newRow("history") << "/history"
+                                 << "HistoryScreenView.qml";
     }
     void everyRouteHasAScreen() {
         QFETCH(QString, path);

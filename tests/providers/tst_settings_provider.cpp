@@ -54,6 +54,7 @@ private slots:
         QCOMPARE(settings->language(), QStringLiteral("en"));
         QCOMPARE(settings->ttsVoice(), QStringLiteral("default"));
         QCOMPARE(settings->ttsSpeed(), 1.0);
+        QVERIFY(settings->keepHistory());
         QCoreApplication::processEvents();
         QCOMPARE(changed.count(), 0);
     }
@@ -71,7 +72,7 @@ private slots:
 
     void storedValuesAreLoaded() {
         writeFile("[General]\nthemeMode=2\nsttUrl=\nttsUrl=http://tts.example:8080/base\n"
-                  "language=de\nttsVoice=nova\nttsSpeed=1.25\n");
+                  "language=de\nttsVoice=nova\nttsSpeed=1.25\nkeepHistory=0\n");
         auto settings = providerOnFile();
         QSignalSpy changed(settings.get(), &SettingsProvider::changed);
         QCoro::waitFor(settings->init());
@@ -82,6 +83,7 @@ private slots:
         QCOMPARE(settings->language(), QStringLiteral("de"));
         QCOMPARE(settings->ttsVoice(), QStringLiteral("nova"));
         QCOMPARE(settings->ttsSpeed(), 1.25);
+        QVERIFY(!settings->keepHistory());
         // A cleared URL is a value like any other: the client gets the empty text.
         QCOMPARE(ApiService::sttBaseUrl, QString());
         QCOMPARE(ApiService::ttsBaseUrl, QStringLiteral("http://tts.example:8080/base"));
@@ -160,7 +162,8 @@ private slots:
             settings->setTtsUrl(QStringLiteral("b"));
             settings->setLanguage(QStringLiteral("ur"));
             settings->setTtsSpeed(1.25);
-            QTRY_COMPARE(changed.count(), 5);
+            settings->setKeepHistory(false);
+            QTRY_COMPARE(changed.count(), 6);
         }
         auto nextRun = providerOnFile();
         QCoro::waitFor(nextRun->init());
@@ -170,6 +173,7 @@ private slots:
         QCOMPARE(nextRun->language(), QStringLiteral("ur"));
         QCOMPARE(nextRun->ttsSpeed(), 1.25);
         QCOMPARE(nextRun->ttsVoice(), QStringLiteral("default"));
+        QVERIFY(!nextRun->keepHistory());
     }
 
     void aBurstWritesEveryValueAndKeepsTheLast() {

@@ -93,14 +93,15 @@ private slots:
     void tabFollowsTheReadingOrder_data() {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("home") << u"/"_s
-                              << QStringList{u"Settings"_s, u"Refresh"_s, u"Speech to Text"_s,
-                                             u"Text to Speech"_s, u"Voice Morph"_s};
+        QTest::newRow("home") << u"/"_s << QStringList{u"History"_s,        u"Settings"_s,
+                                                       u"Refresh"_s,        u"Speech to Text"_s,
+                                                       u"Text to Speech"_s, u"Voice Morph"_s};
         QTest::newRow("settings") << u"/settings"_s
                                   << QStringList{u"Back"_s,           u"System"_s,
                                                  u"Light"_s,          u"Dark"_s,
                                                  u"STT Server URL"_s, u"Language"_s,
                                                  u"TTS Server URL"_s, u"Default Speed"_s,
+                                                 u"Keep history"_s,   u"Clear history…"_s,
                                                  u"Website"_s,        u"Privacy Policy"_s};
         QTest::newRow("stt") << u"/stt"_s
                              << QStringList{u"Back"_s, u"Start Recording"_s,

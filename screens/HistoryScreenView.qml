@@ -1,0 +1,406 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvalin
+
+// The kept work, newest first under day headings, with a search field and kind chips above.
+// An opened entry covers the list until it is closed.
+Item {
+    id: root
+
+    HistoryScreen {
+        id: screen
+
+        history: OrvalinApp.history
+        audio: OrvalinApp.audio
+        onTransientMessage: text => OrvalinApp.showMessage(text)
+    }
+
+    StackView.onDeactivating: screen.close()
+
+    function goBack() {
+        if (screen.hasOpenEntry) {
+            screen.closeEntry();
+            list.forceActiveFocus(Qt.TabFocusReason);
+        } else {
+            AppRouter.back();
+        }
+    }
+
+    function openAt(index: int) {
+        screen.openEntry(index);
+        closeButton.forceActiveFocus(Qt.TabFocusReason);
+    }
+
+    TitleBar {
+        id: bar
+
+        title: "History"
+        showBack: true
+        onBack: root.goBack()
+    }
+
+    Shortcut {
+        sequences: ["Esc", "Alt+Left"]
+        enabled: root.StackView.status === StackView.Active
+        onActivated: root.goBack()
+    }
+
+    ColumnLayout {
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: undoBar.top
+        anchors.margins: 16
+        spacing: 12
+        visible: !screen.hasOpenEntry
+
+        Rectangle {
+            objectName: "readOnlyBanner"
+            Layout.fillWidth: true
+            visible: screen.readOnly
+            implicitHeight: readOnlyRow.implicitHeight + 24
+            radius: Theme.cardRadius
+            color: Theme.colors.errorContainer
+
+            RowLayout {
+                id: readOnlyRow
+
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 12
+
+                StyledText {
+                    Layout.fillWidth: true
+                    text: "This history was written by a newer version of Orvalin, so it is only read. Starting a new history moves it aside without deleting it."
+                    wrapMode: Text.Wrap
+                    color: Theme.colors.onErrorContainer
+                }
+                OutlinedButton {
+                    objectName: "startNewHistoryButton"
+                    text: "Start a new history"
+                    onClicked: screen.startNewHistory()
+                }
+            }
+        }
+
+        TextField {
+            id: searchField
+
+            objectName: "historySearch"
+            Layout.fillWidth: true
+            label: "Search"
+            hint: "Search transcripts and spoken texts"
+            focus: true
+            onTextEdited: screen.setSearch(text)
+            Keys.onDownPressed: list.forceActiveFocus(Qt.TabFocusReason)
+        }
+
+        Flow {
+            objectName: "filterChips"
+            Layout.fillWidth: true
+            spacing: 8
+
+            Repeater {
+                model: [
+                    { label: "All", filter: HistoryScreen.All },
+                    { label: "Transcripts", filter: HistoryScreen.Transcripts },
+                    { label: "Speech", filter: HistoryScreen.Speech },
+                    { label: "Effects", filter: HistoryScreen.Effects }
+                ]
+
+                delegate: BaseButton {
+                    id: chip
+
+                    required property var modelData
+                    readonly property bool selected: screen.filter === modelData.filter
+
+                    objectName: "chip" + modelData.label
+                    text: modelData.label
+                    iconName: selected ? "check" : ""
+                    checkable: true
+                    checked: selected
+                    contentColor: selected ? Theme.colors.onSecondaryContainer
+                                           : Theme.colors.onSurfaceVariant
+                    fillColor: selected ? Theme.colors.secondaryContainer : "transparent"
+                    outlineColor: selected ? "transparent" : Theme.colors.outline
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.checked: selected
+                    onClicked: screen.setFilter(modelData.filter)
+                }
+            }
+        }
+
+        ListView {
+            id: list
+
+            objectName: "historyList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: screen.rows
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            Accessible.role: Accessible.List
+            Accessible.name: "History"
+
+            section.property: "section"
+            section.delegate: StyledText {
+                required property string section
+
+                width: list.width
+                topPadding: 12
+                bottomPadding: 4
+                text: section
+                typeStyle: Theme.text.titleSmall
+                color: Theme.colors.primary
+                Accessible.role: Accessible.Heading
+                Accessible.name: section
+            }
+
+            // The next page is asked for while the last rows come into view.
+            onContentYChanged: if (contentY + height > contentHeight - 400) screen.requestMore()
+            onAtYEndChanged: if (atYEnd) screen.requestMore()
+            onCountChanged: {
+                if (currentIndex < 0 && count > 0)
+                    currentIndex = 0;
+                if (atYEnd || contentHeight < height)
+                    screen.requestMore();
+            }
+
+            Keys.onReturnPressed: if (currentIndex >= 0) root.openAt(currentIndex)
+            Keys.onEnterPressed: if (currentIndex >= 0) root.openAt(currentIndex)
+            Keys.onDeletePressed: if (currentIndex >= 0) screen.requestRemove(currentIndex)
+
+            delegate: Rectangle {
+                id: row
+
+                required property int index
+                required property string iconName
+                required property string title
+                required property string timeText
+                required property string lengthText
+
+                objectName: "historyRow" + index
+                width: ListView.view.width
+                height: 56
+                radius: 8
+                color: ListView.isCurrentItem && list.activeFocus
+                       ? Qt.alpha(Theme.colors.primary, 0.12) : "transparent"
+                Accessible.role: Accessible.ListItem
+                Accessible.name: title + ", " + timeText + (lengthText !== "0:00" ? ", " + lengthText : "")
+                Accessible.onPressAction: root.openAt(row.index)
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        list.currentIndex = row.index;
+                        root.openAt(row.index);
+                    }
+                }
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    spacing: 12
+
+                    Icon {
+                        name: row.iconName
+                        size: 24
+                        color: Theme.colors.onSurfaceVariant
+                    }
+                    StyledText {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 0
+                        text: row.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        typeStyle: Theme.text.bodyLarge
+                        color: Theme.colors.onSurface
+                    }
+                    StyledText {
+                        text: row.timeText
+                        typeStyle: Theme.text.bodySmall
+                        color: Theme.colors.onSurfaceVariant
+                    }
+                    StyledText {
+                        text: row.lengthText
+                        typeStyle: Theme.text.bodySmall
+                        color: Theme.colors.onSurfaceVariant
+                    }
+                    IconButton {
+                        objectName: "deleteButton" + row.index
+                        iconName: "delete_outline"
+                        tooltip: "Delete"
+                        focusPolicy: Qt.NoFocus
+                        onClicked: screen.requestRemove(row.index)
+                    }
+                }
+            }
+
+            StyledText {
+                objectName: "emptyText"
+                anchors.centerIn: parent
+                visible: list.count === 0 && !screen.loading
+                text: screen.search !== "" ? "Nothing found" : "Nothing kept yet"
+                color: Theme.colors.onSurfaceVariant
+            }
+        }
+    }
+
+    Flickable {
+        objectName: "entryView"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: undoBar.top
+        visible: screen.hasOpenEntry
+        contentHeight: entryColumn.implicitHeight + 32
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: entryColumn
+
+            x: 16
+            y: 8
+            width: parent.width - 32
+            spacing: 12
+
+            RowLayout {
+                width: parent.width
+
+                StyledText {
+                    objectName: "entryTitle"
+                    Layout.fillWidth: true
+                    text: screen.openTitle
+                    typeStyle: Theme.text.titleMedium
+                    weight: Font.DemiBold
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                IconButton {
+                    id: closeButton
+
+                    objectName: "closeEntryButton"
+                    iconName: "close"
+                    tooltip: "Close"
+                    onClicked: root.goBack()
+                }
+            }
+            StyledText {
+                objectName: "entryDetails"
+                width: parent.width
+                text: screen.openDetails
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                typeStyle: Theme.text.bodySmall
+                color: Theme.colors.onSurfaceVariant
+            }
+            SelectableText {
+                objectName: "entryText"
+                width: parent.width
+                visible: text !== ""
+                text: screen.openText
+            }
+            OutlinedButton {
+                objectName: "copyButton"
+                visible: screen.openText !== ""
+                text: "Copy"
+                iconName: "content_copy"
+                onClicked: {
+                    screen.copyText();
+                    OrvalinApp.showMessage("Copied to clipboard");
+                }
+            }
+            StyledText {
+                objectName: "fileMissing"
+                visible: screen.openFileMissing
+                text: "File missing"
+                color: Theme.colors.error
+            }
+            SeekBar {
+                objectName: "seekBar"
+                width: parent.width
+                visible: !screen.openFileMissing && screen.durationMs > 0
+                from: 0
+                to: Math.max(screen.durationMs, 1)
+                incomingValue: screen.positionMs
+                keyStep: 5000
+                onMoved: screen.seekTo(value)
+            }
+            RowLayout {
+                width: parent.width
+                visible: !screen.openFileMissing && screen.durationMs > 0
+
+                StyledText {
+                    objectName: "positionLabel"
+                    text: screen.positionText
+                    typeStyle: Theme.text.bodySmall
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                StyledText {
+                    objectName: "durationLabel"
+                    text: screen.durationText
+                    typeStyle: Theme.text.bodySmall
+                }
+            }
+            PlaybackButtons {
+                anchors.horizontalCenter: parent.horizontalCenter
+                enabled: !screen.openFileMissing
+                playing: screen.isPlaying
+                onPlayPauseClicked: screen.togglePlayback()
+                onStopClicked: screen.stopPlayback()
+            }
+        }
+    }
+
+    // The removal's own message, with its way back.
+    Rectangle {
+        id: undoBar
+
+        objectName: "undoBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: screen.canUndo ? 12 : 0
+        height: screen.canUndo ? 48 : 0
+        visible: screen.canUndo
+        radius: 4
+        color: Theme.colors.inverseSurface
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: "Entry deleted"
+
+        Timer {
+            running: screen.canUndo
+            interval: 4000
+            onTriggered: screen.forgetUndo()
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+
+            StyledText {
+                Layout.fillWidth: true
+                text: "Entry deleted"
+                color: Theme.colors.inverseOnSurface
+            }
+            BaseButton {
+                objectName: "undoButton"
+                text: "Undo"
+                contentColor: Theme.colors.inversePrimary
+                fillColor: "transparent"
+                onClicked: screen.requestUndo()
+            }
+        }
+    }
+}
