@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 uploadLimit = 200ll * 1024 * 1024;
+constexpr qint64 uploadLimit = 4ll * 1024 * 1024 * 1024;
 
 QByteArray form(const QByteArray &parts) {
     return parts + "--b0undary--\r\n";
@@ -214,7 +214,7 @@ private slots:
     void largestUploadsWithoutGrowingInMemory_data() {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QString>("message");
-        QTest::newRow("200 MiB, stored") << uploadLimit << u"STT failed (415)"_s;
+        QTest::newRow("4 GiB, stored") << uploadLimit << u"STT failed (415)"_s;
         QTest::newRow("one byte over the limit") << uploadLimit + 1 << u"STT failed (413)"_s;
     }
 
