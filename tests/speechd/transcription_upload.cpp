@@ -42,7 +42,8 @@ TranscriptionUpload::TranscriptionUpload(const QString &serviceUrl, const QStrin
     connect(m_reply, &QNetworkReply::finished, this, [this] {
         m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         m_contentType = m_reply->rawHeader("Content-Type");
-        m_body += m_reply->readAll();
+        if (m_reply->isOpen()) // not after an abort
+            m_body += m_reply->readAll();
         readLines();
         m_ended = true;
         emit finished();

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -194,7 +195,10 @@ private slots:
                     || socket->state() != QAbstractSocket::ConnectedState);
         const QByteArray answer = socket->readAll();
         QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
-        QVERIFY2(answer.contains("\r\n\r\n{\"text\":"), answer.constData());
+        // The body is a transcript: a JSON object with its text (and times).
+        const qsizetype bodyStart = answer.indexOf("\r\n\r\n") + 4;
+        QVERIFY2(QJsonDocument::fromJson(answer.mid(bodyStart))[u"text"_s].isString(),
+                 answer.constData());
     }
 
     void textLimitCountsCharactersNotBytes() {
