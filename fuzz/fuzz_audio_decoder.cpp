@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             // Every sample is read, so that a block reaching past its buffer shows.
             for (const std::int16_t sample : block)
                 sum += sample;
+            return true;
         });
     check(std::abs(sum) <= samples * 32768);
     check(result == AudioDecoder::Result::decoded || result == AudioDecoder::Result::undecodable);

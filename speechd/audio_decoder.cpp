@@ -4,6 +4,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <memory>
+#include <utility>
 
 namespace AudioDecoder {
 namespace {
@@ -47,14 +48,15 @@ bool busReportsError(GstBus *bus) {
     return false;
 }
 
-void consumeSample(GstSample *sample,
-                   const std::function<void(std::span<const std::int16_t>)> &consume) {
+bool consumeSample(GstSample *sample, const SampleSink &consume) {
     GstBuffer *buffer = gst_sample_get_buffer(sample);
     GstMapInfo map;
     if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
-        return;
-    consume({reinterpret_cast<const std::int16_t *>(map.data), map.size / sizeof(std::int16_t)});
+        return true;
+    const bool goOn = consume(
+        {reinterpret_cast<const std::int16_t *>(map.data), map.size / sizeof(std::int16_t)});
     gst_buffer_unmap(buffer, &map);
+    return goOn;
 }
 
 } // namespace
@@ -63,8 +65,8 @@ void initialize() {
     gst_init(nullptr, nullptr);
 }
 
-Result decodeForSpeech(const std::string &path,
-                       const std::function<void(std::span<const std::int16_t>)> &consume) {
+Result decodeForSpeech(const std::string &path, const SampleSink &consume,
+                       const DurationSink &duration) {
     GError *parseError = nullptr;
     Element pipeline{gst_parse_launch(pipelineDescription, &parseError)};
     if (parseError) {
@@ -82,11 +84,18 @@ Result decodeForSpeech(const std::string &path,
         return Result::undecodable;
     using Clock = std::chrono::steady_clock;
     auto lastProgress = Clock::now();
+    bool first = true;
     for (;;) {
         std::unique_ptr<GstSample, SampleUnref> sample{
             gst_app_sink_try_pull_sample(sink, pollInterval)};
         if (sample) {
-            consumeSample(sample.get(), consume);
+            gint64 nanoseconds = 0;
+            if (std::exchange(first, false) && duration
+                && gst_element_query_duration(pipeline.get(), GST_FORMAT_TIME, &nanoseconds)
+                && nanoseconds > 0)
+                duration(double(nanoseconds) / GST_SECOND);
+            if (!consumeSample(sample.get(), consume))
+                return Result::stopped;
             lastProgress = Clock::now();
             continue;
         }

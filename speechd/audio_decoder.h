@@ -12,12 +12,18 @@ namespace AudioDecoder {
 
 inline constexpr int speechSampleRate = 16000;
 
-enum class Result { decoded, undecodable };
+enum class Result { decoded, undecodable, stopped };
 
 // Call once before any decoding.
 void initialize();
 
-Result decodeForSpeech(const std::string &path,
-                       const std::function<void(std::span<const std::int16_t>)> &consume);
+// Hears the samples in order; false stops the decoding.
+using SampleSink = std::function<bool(std::span<const std::int16_t>)>;
+// Hears the audio's length in seconds when the container tells it, before the first samples.
+using DurationSink = std::function<void(double)>;
+
+// `undecodable` also when the decoding breaks after some samples were consumed.
+Result decodeForSpeech(const std::string &path, const SampleSink &consume,
+                       const DurationSink &duration = {});
 
 } // namespace AudioDecoder

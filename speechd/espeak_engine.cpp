@@ -8,10 +8,14 @@
 namespace {
 
 // Receives the synthesized samples; the call's user data is the Pcm being filled.
-int collectSamples(short *samples, int count, espeak_EVENT *events) {
+int collectSamples(short *samples, int count, espeak_EVENT *events) noexcept {
     if (samples && count > 0 && events && events->user_data) {
         auto *pcm = static_cast<Pcm *>(events->user_data);
-        pcm->samples.insert(pcm->samples.end(), samples, samples + count);
+        try {
+            pcm->samples.insert(pcm->samples.end(), samples, samples + count);
+        } catch (...) {
+            return 1; // stops the synthesis; no exception may cross espeak-ng's C frames
+        }
     }
     return 0;
 }

@@ -20,7 +20,11 @@ public:
     // Voice identifiers, in the order of their language codes.
     std::vector<std::string> voices() const;
     bool has(const std::string &voice) const;
-    // `speed` 1.0 is espeak-ng's normal rate (175 words a minute), 2.0 twice as fast.
+    // espeak-ng speaks at 80 to 450 words a minute; 175 is its normal rate, speed 1.0.
+    static constexpr double slowestSpeed = 80.0 / 175.0;
+    static constexpr double fastestSpeed = 450.0 / 175.0;
+    // `speed` 1.0 is espeak-ng's normal rate (175 words a minute), 2.0 twice as fast; within
+    // the speeds above.
     Pcm speak(const std::string &voice, const std::string &text, double speed);
 
 private:

@@ -46,15 +46,19 @@ const VoiceEntry voiceTable[] = {
 };
 
 // Flite reports an internal error by a long jump to cst_errjmp, or by exit() when none is set;
-// the jump lands here, over C frames only.
+// the jump lands here, over C frames only. The utterance is made here (as flite_text_to_wave
+// would), so that it is freed on that path too.
 cst_wave *synthesizeOrNull(const char *text, cst_voice *voice) {
+    cst_utterance *const utterance = new_utterance();
+    utt_set_input_text(utterance, text);
     std::jmp_buf recover;
     std::jmp_buf *previous = cst_errjmp;
     cst_errjmp = &recover;
     cst_wave *volatile wave = nullptr;
-    if (setjmp(recover) == 0)
-        wave = flite_text_to_wave(text, voice);
+    if (setjmp(recover) == 0 && utt_init(utterance, voice) && utt_synth(utterance))
+        wave = copy_wave(utt_wave(utterance));
     cst_errjmp = previous;
+    delete_utterance(utterance);
     return wave;
 }
 

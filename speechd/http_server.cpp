@@ -1,7 +1,11 @@
 #include "http_server.h"
 
+#include "answer_channel.h"
 #include "json_messages.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <malloc.h>
 #include <microhttpd.h>
@@ -15,10 +19,8 @@ struct HttpServer::Exchange {
     std::string path;
     Clock::time_point started = Clock::now();
     std::unique_ptr<Request> request;
-    bool waitingForJob = false;
-    // Written by the worker before it resumes the connection, read after.
-    std::mutex replyMutex;
-    std::optional<Reply> jobReply;
+    // Set while a job works on the answer.
+    std::shared_ptr<AnswerChannel> channel;
     unsigned status = 0;
     std::size_t bytesSent = 0;
 };
@@ -37,9 +39,20 @@ std::optional<unsigned long long> contentLength(MHD_Connection *connection) {
     }
 }
 
-Reply runGuarded(const Job &job) {
+bool acceptsStream(MHD_Connection *connection) {
+    const char *value =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_ACCEPT);
+    if (!value)
+        return false;
+    std::string accepted = value;
+    std::ranges::transform(accepted, accepted.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+    return accepted.find("application/x-ndjson") != std::string::npos;
+}
+
+Reply runGuarded(const Job &job, JobContext &context) {
     try {
-        return job();
+        return job(context);
     } catch (const std::exception &error) {
         return JsonMessages::error(500, std::string("The service failed: ") + error.what() + ".");
     } catch (...) {
@@ -53,15 +66,23 @@ Reply runGuarded(const Job &job) {
 struct HttpCallbacks {
     static MHD_Result access(void *self, MHD_Connection *connection, const char *url,
                              const char *method, const char *, const char *uploadData,
-                             std::size_t *uploadSize, void **context) {
+                             std::size_t *uploadSize, void **context) noexcept {
         auto &server = *static_cast<HttpServer *>(self);
         try {
             if (!*context) {
                 auto exchange = std::make_unique<HttpServer::Exchange>();
                 exchange->method = method;
                 exchange->path = url;
-                exchange->request = server.m_router(
-                    RequestHead{method, url, contentLength(connection), connection});
+                if (server.m_stopping)
+                    exchange->request = std::make_unique<FixedReply>(JsonMessages::stopping());
+                else
+                    exchange->request =
+                        server.m_router(RequestHead{method, url, contentLength(connection),
+                                                    connection, acceptsStream(connection)});
+                {
+                    std::lock_guard lock(server.m_exchangesMutex);
+                    ++server.m_openExchanges;
+                }
                 *context = exchange.release();
                 return MHD_YES;
             }
@@ -77,7 +98,7 @@ struct HttpCallbacks {
     // When the last connection has closed, freed memory goes back to the system: the C library
     // would otherwise keep the peak of a burst of requests in each thread's arena.
     static void connectionChanged(void *self, MHD_Connection *, void **,
-                                  MHD_ConnectionNotificationCode code) {
+                                  MHD_ConnectionNotificationCode code) noexcept {
         auto &server = *static_cast<HttpServer *>(self);
         if (code == MHD_CONNECTION_NOTIFY_STARTED)
             ++server.m_openConnections;
@@ -85,12 +106,19 @@ struct HttpCallbacks {
             malloc_trim(0);
     }
 
-    static void completed(void *, MHD_Connection *, void **context, MHD_RequestTerminationCode) {
+    static void completed(void *self, MHD_Connection *, void **context,
+                          MHD_RequestTerminationCode) noexcept {
         std::unique_ptr<HttpServer::Exchange> exchange{
             static_cast<HttpServer::Exchange *>(*context)};
         *context = nullptr;
         if (!exchange)
             return;
+        if (exchange->channel) {
+            exchange->channel->connectionClosed();
+            exchange->bytesSent += exchange->channel->streamedBytes();
+        }
+        // Only now is the answer sent (or the client gone), so the server may stop.
+        static_cast<HttpServer *>(self)->exchangeEnded(exchange->channel);
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exchange->started);
         // One line per request: method, path, status (0 when no answer was sent), body bytes.
@@ -98,18 +126,38 @@ struct HttpCallbacks {
                      exchange->path.c_str(), exchange->status, exchange->bytesSent,
                      static_cast<long long>(elapsed.count()));
     }
+
+    static ssize_t readStream(void *channel, std::uint64_t, char *buffer,
+                              std::size_t capacity) noexcept {
+        return (*static_cast<std::shared_ptr<AnswerChannel> *>(channel))->read(buffer, capacity);
+    }
+
+    static void releaseBody(void *body) noexcept { delete static_cast<std::string *>(body); }
+
+    // libmicrohttpd's own diagnostics go to the service's log.
+    static void log(void *, const char *format, va_list arguments) noexcept {
+        std::fputs("orvalin-speechd: libmicrohttpd: ", stderr);
+        std::vfprintf(stderr, format, arguments);
+    }
+
+    static void releaseStream(void *channel) noexcept {
+        // The response holds a share of the channel; it may outlive the exchange.
+        delete static_cast<std::shared_ptr<AnswerChannel> *>(channel);
+    }
 };
 
 void HttpServer::DaemonStop::operator()(MHD_Daemon *daemon) const {
     MHD_stop_daemon(daemon);
 }
 
-HttpServer::HttpServer(const Settings &settings, Router router, WorkerPool &workers)
+HttpServer::HttpServer(const Settings &settings, Router router, WorkerPool &recognitionWorkers,
+                       WorkerPool &synthesisWorkers)
     : m_router(std::move(router))
-    , m_workers(workers) {
+    , m_recognitionWorkers(recognitionWorkers)
+    , m_synthesisWorkers(synthesisWorkers) {
     // poll(), not epoll: under a burst of connections, epoll's thread pool left some accepted
     // connections unread until they timed out, and closed others unanswered at the limit.
-    unsigned flags = MHD_USE_POLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
+    unsigned flags = MHD_USE_POLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
     if (settings.inheritedSocket < 0 && settings.address.ss_family == AF_INET6)
         flags |= MHD_USE_IPv6;
     MHD_OptionItem options[] = {
@@ -117,6 +165,7 @@ HttpServer::HttpServer(const Settings &settings, Router router, WorkerPool &work
         {MHD_OPTION_CONNECTION_LIMIT, settings.maxConnections, nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(settings.idleTimeout.count()),
          nullptr},
+        {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&HttpCallbacks::log), nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HttpCallbacks::completed), this},
         {MHD_OPTION_NOTIFY_CONNECTION,
          reinterpret_cast<intptr_t>(&HttpCallbacks::connectionChanged), this},
@@ -138,13 +187,31 @@ HttpServer::HttpServer(const Settings &settings, Router router, WorkerPool &work
 }
 
 HttpServer::~HttpServer() {
+    if (!m_stopped)
+        stop(std::chrono::hours(24), std::chrono::hours(24));
     const MHD_socket listening = MHD_quiesce_daemon(m_daemon.get());
     if (listening != MHD_INVALID_SOCKET)
         ::close(listening);
-    std::unique_lock lock(m_jobsMutex);
-    m_jobsEnded.wait(lock, [this] { return m_runningJobs == 0; });
 }
 
+void HttpServer::stop(std::chrono::milliseconds patience, std::chrono::milliseconds limit) {
+    m_stopping = true;
+    const auto started = Clock::now();
+    std::unique_lock lock(m_exchangesMutex);
+    const auto allAnswered = [this] {
+        return m_openExchanges == 0;
+    };
+    if (!m_exchangeEnded.wait_until(lock, started + patience, allAnswered)) {
+        for (const auto &channel : m_jobs)
+            channel->cancelForStop();
+        m_exchangeEnded.wait_until(lock, started + limit, allAnswered);
+    }
+    // A connection still suspended would be left behind by the daemon's stop: every job must
+    // have handed over its answer first (cancelled ones do within a block of samples).
+    while (!std::ranges::all_of(m_jobs, [](const auto &channel) { return channel->finished(); }))
+        m_exchangeEnded.wait_for(lock, std::chrono::milliseconds(50));
+    m_stopped = true;
+}
 std::uint16_t HttpServer::port() const {
     const MHD_DaemonInfo *info = MHD_get_daemon_info(m_daemon.get(), MHD_DAEMON_INFO_BIND_PORT);
     return info ? info->port : 0;
@@ -157,61 +224,90 @@ bool HttpServer::serve(MHD_Connection *connection, Exchange &exchange, std::stri
         *bodySize = 0;
         return true;
     }
-    if (exchange.waitingForJob) {
-        std::lock_guard lock(exchange.replyMutex);
-        return send(connection, exchange, *exchange.jobReply);
+    // Called again once a job's channel has resumed the connection: a stream to start or the
+    // whole answer to send.
+    if (exchange.channel) {
+        if (exchange.channel->streamStarted())
+            return sendStream(connection, exchange);
+        std::optional<Reply> reply = exchange.channel->takeReply();
+        return reply && send(connection, exchange, std::move(*reply));
     }
     Outcome outcome = exchange.request->finish();
     if (outcome.reply)
-        return send(connection, exchange, *outcome.reply);
-    return startJob(connection, exchange, std::move(outcome.job));
+        return send(connection, exchange, std::move(*outcome.reply));
+    return startJob(connection, exchange, std::move(outcome.job), outcome.work);
 }
 
-bool HttpServer::startJob(MHD_Connection *connection, Exchange &exchange, Job job) {
-    exchange.waitingForJob = true;
+bool HttpServer::startJob(MHD_Connection *connection, Exchange &exchange, Job job, Work work) {
+    auto channel = std::make_shared<AnswerChannel>(connection);
+    exchange.channel = channel;
     // Suspended before the job can finish, so that its resume always finds it suspended.
-    MHD_suspend_connection(connection);
-    {
-        std::lock_guard lock(m_jobsMutex);
-        ++m_runningJobs;
+    channel->suspend();
+    if (m_stopping) {
+        channel->finish(JsonMessages::stopping());
+        return true;
     }
-    auto deliver = [this, connection, &exchange](Reply reply) {
-        {
-            std::lock_guard lock(exchange.replyMutex);
-            exchange.jobReply = std::move(reply);
-        }
-        MHD_resume_connection(connection);
-        jobEnded();
-    };
-    const bool queued = m_workers.trySubmit([deliver, job = std::move(job)]() mutable {
-        Reply reply = runGuarded(job);
+    {
+        std::lock_guard lock(m_exchangesMutex);
+        m_jobs.push_back(channel);
+    }
+    WorkerPool &workers = work == Work::synthesis ? m_synthesisWorkers : m_recognitionWorkers;
+    const bool queued = workers.trySubmit([channel, job = std::move(job)]() mutable {
+        // A job whose answer is no longer wanted by the time a worker is free is not started.
+        Reply reply = !channel->cancelled() ? runGuarded(job, *channel)
+                      : channel->stopping() ? JsonMessages::stopping()
+                                            : JsonMessages::error(503, "The work was cancelled.");
         // What the job holds (an uploaded file) is released before the client hears the answer.
         job = nullptr;
-        deliver(std::move(reply));
+        channel->finish(std::move(reply));
     });
     if (!queued)
-        deliver(JsonMessages::error(503, "The service is busy; try again shortly."));
+        channel->finish(JsonMessages::error(503, "The service is busy; try again shortly."));
     return true;
 }
 
-bool HttpServer::send(MHD_Connection *connection, Exchange &exchange, const Reply &reply) {
-    MHD_Response *response = MHD_create_response_from_buffer(
-        reply.body.size(), const_cast<char *>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
-    if (!response)
+bool HttpServer::sendStream(MHD_Connection *connection, Exchange &exchange) {
+    auto *share = new std::shared_ptr<AnswerChannel>(exchange.channel);
+    // Of unknown length, so sent chunked.
+    MHD_Response *response =
+        MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, &HttpCallbacks::readStream,
+                                          share, &HttpCallbacks::releaseStream);
+    if (!response) {
+        delete share;
         return false;
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
-    for (const auto &[name, value] : reply.headers)
-        MHD_add_response_header(response, name.c_str(), value.c_str());
-    const MHD_Result queued = MHD_queue_response(connection, reply.status, response);
+    }
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
+                            JsonMessages::streamContentType);
+    const MHD_Result queued = MHD_queue_response(connection, 200, response);
     MHD_destroy_response(response);
-    exchange.status = reply.status;
-    exchange.bytesSent = reply.body.size();
+    exchange.status = 200;
     return queued == MHD_YES;
 }
 
-void HttpServer::jobEnded() {
-    // Notified under the lock: the destructor may return as soon as it sees zero.
-    std::lock_guard lock(m_jobsMutex);
-    --m_runningJobs;
-    m_jobsEnded.notify_all();
+bool HttpServer::send(MHD_Connection *connection, Exchange &exchange, Reply reply) {
+    // The body moves into the response, which frees it once sent: a WAV is never copied.
+    auto *body = new std::string(std::move(reply.body));
+    MHD_Response *response = MHD_create_response_from_buffer_with_free_callback_cls(
+        body->size(), body->data(), &HttpCallbacks::releaseBody, body);
+    if (!response) {
+        delete body;
+        return false;
+    }
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
+    for (const auto &[name, value] : reply.headers)
+        MHD_add_response_header(response, name.c_str(), value.c_str());
+    exchange.status = reply.status;
+    exchange.bytesSent = body->size();
+    const MHD_Result queued = MHD_queue_response(connection, reply.status, response);
+    MHD_destroy_response(response);
+    return queued == MHD_YES;
+}
+
+void HttpServer::exchangeEnded(const std::shared_ptr<AnswerChannel> &channel) {
+    // Notified under the lock: stop() may return as soon as it sees none left.
+    std::lock_guard lock(m_exchangesMutex);
+    --m_openExchanges;
+    if (channel)
+        std::erase(m_jobs, channel);
+    m_exchangeEnded.notify_all();
 }

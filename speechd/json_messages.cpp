@@ -18,6 +18,21 @@ QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+QJsonObject segmentObject(const TimedSegment &segment) {
+    QJsonArray words;
+    for (const TimedWord &word : segment.words)
+        words.append(QJsonObject{
+            {u"start"_s, word.start}, {u"end"_s, word.end}, {u"word"_s, fromUtf8(word.word)}});
+    return {{u"start"_s, segment.start},
+            {u"end"_s, segment.end},
+            {u"text"_s, fromUtf8(segment.text)},
+            {u"words"_s, words}};
+}
+
+std::string line(const QJsonObject &object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + '\n';
+}
+
 } // namespace
 
 Reply error(unsigned status, std::string_view message) {
@@ -31,8 +46,26 @@ Reply voices(const std::vector<std::string> &names) {
     return jsonReply(200, {{u"voices"_s, list}});
 }
 
-Reply transcript(std::string_view text) {
-    return jsonReply(200, {{u"text"_s, fromUtf8(text)}});
+Reply transcript(const TimedTranscript &transcript) {
+    QJsonArray segments;
+    for (const TimedSegment &segment : transcript.segments)
+        segments.append(segmentObject(segment));
+    return jsonReply(200, {{u"text"_s, fromUtf8(transcript.text)},
+                           {u"duration"_s, transcript.duration},
+                           {u"segments"_s, segments}});
+}
+
+std::string progressLine(double done, std::optional<double> total) {
+    const QJsonValue totalValue = total ? QJsonValue(*total) : QJsonValue(QJsonValue::Null);
+    return line({{u"progress"_s, QJsonObject{{u"done"_s, done}, {u"total"_s, totalValue}}}});
+}
+
+std::string segmentLine(const TimedSegment &segment) {
+    return line({{u"segment"_s, segmentObject(segment)}});
+}
+
+Reply stopping() {
+    return error(503, "The service is stopping.");
 }
 
 Reply healthy() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "request.h"
+#include "timed_transcript.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,8 +18,17 @@ inline constexpr const char *contentType = "application/json; charset=utf-8";
 Reply error(unsigned status, std::string_view message);
 // {"voices": [...]}
 Reply voices(const std::vector<std::string> &names);
-// {"text": text}
-Reply transcript(std::string_view text);
+// {"text": ..., "duration": seconds, "segments": [{"start", "end", "text", "words": [...]}]}
+Reply transcript(const TimedTranscript &transcript);
+
+// The lines of a streamed transcription (application/x-ndjson), each ending in a newline.
+inline constexpr const char *streamContentType = "application/x-ndjson; charset=utf-8";
+// {"progress": {"done": seconds, "total": seconds or null}}
+std::string progressLine(double done, std::optional<double> total);
+// {"segment": {...}}
+std::string segmentLine(const TimedSegment &segment);
+// 503 {"error": "The service is stopping."}
+Reply stopping();
 // {"status": "ok"}
 Reply healthy();
 

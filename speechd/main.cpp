@@ -8,32 +8,36 @@
 #include "synthesizer.h"
 #include "worker_pool.h"
 
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <sphinxbase/err.h>
 #include <string>
 
 namespace {
 
-constexpr const char *usage = "Usage: orvalin-speechd [--listen ADDR:PORT]\n"
-                              "Serves speech-to-text and text-to-speech over HTTP, by default on "
-                              "127.0.0.1:7395.\n"
-                              "A listening socket passed by systemd socket activation is used "
-                              "instead of --listen.\n";
+constexpr const char *usage =
+    "Usage: orvalin-speechd [--listen ADDR:PORT] [--idle-release SECONDS]\n"
+    "Serves speech-to-text and text-to-speech over HTTP, by default on "
+    "127.0.0.1:7395.\n"
+    "The speech model is released after SECONDS without work (300 by "
+    "default) and loaded again when needed.\n"
+    "A listening socket passed by systemd socket activation is used "
+    "instead of --listen.\n";
 
-// Engine work: one thread per core suits two cores; a short queue refuses floods.
-constexpr std::size_t workerThreads = 2;
+// Recognition: one thread per core suits two cores; synthesis has a thread of its own, so it
+// never waits behind a long transcription. A short queue refuses floods.
+constexpr std::size_t recognitionThreads = 2;
 constexpr std::size_t queuedJobs = 16;
-
-void loadRecognizer() {
-    try {
-        Recognizer::forThisThread();
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "orvalin-speechd: %s\n", error.what());
-    }
-}
+// On SIGTERM or SIGINT, work that has not ended after the patience is cancelled, so that the
+// service is gone within 15 s (the systemd unit's stop timeout).
+constexpr std::chrono::seconds stopPatience{10};
+constexpr std::chrono::seconds stopLimit{13};
 
 void refreshRecognizer() {
     try {
@@ -41,6 +45,14 @@ void refreshRecognizer() {
     } catch (const std::exception &error) {
         std::fprintf(stderr, "orvalin-speechd: %s\n", error.what());
     }
+}
+
+std::optional<std::chrono::milliseconds> parseSeconds(const char *text) {
+    char *end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (end == text || *end || !(seconds > 0) || seconds > 86400)
+        return std::nullopt;
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
 // SIGINT and SIGTERM are taken by sigwait() in main, never by a thread of a library.
@@ -58,10 +70,18 @@ sigset_t blockStopSignals() {
 
 int main(int argc, char **argv) {
     std::string listen(ListenAddress::defaultAddress);
+    std::chrono::milliseconds idleRelease = std::chrono::minutes(5);
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--listen" && i + 1 < argc) {
             listen = argv[++i];
+        } else if (argument == "--idle-release" && i + 1 < argc) {
+            const auto seconds = parseSeconds(argv[++i]);
+            if (!seconds) {
+                std::fputs(usage, stderr);
+                return 2;
+            }
+            idleRelease = *seconds;
         } else if (argument == "--help" || argument == "-h") {
             std::fputs(usage, stdout);
             return 0;
@@ -90,10 +110,15 @@ int main(int argc, char **argv) {
     AudioDecoder::initialize();
     try {
         Synthesizer synthesizer;
-        WorkerPool workers(workerThreads, queuedJobs, &loadRecognizer, &refreshRecognizer);
+        // Models are loaded on first use and released after a while without work.
+        WorkerPool recognitionWorkers(
+            recognitionThreads, queuedJobs,
+            {&refreshRecognizer, &Recognizer::releaseForThisThread, idleRelease});
+        WorkerPool synthesisWorkers(1, queuedJobs, WorkerPool::Hooks{});
         SpeechService service(synthesizer, {});
         HttpServer server(
-            settings, [&service](const RequestHead &head) { return service.open(head); }, workers);
+            settings, [&service](const RequestHead &head) { return service.open(head); },
+            recognitionWorkers, synthesisWorkers);
         if (settings.inheritedSocket >= 0)
             std::fprintf(stderr, "orvalin-speechd: listening on the socket from systemd\n");
         else
@@ -101,6 +126,9 @@ int main(int argc, char **argv) {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         std::fprintf(stderr, "orvalin-speechd: stopping (%s)\n", strsignal(signal));
+        recognitionWorkers.beginStop();
+        synthesisWorkers.beginStop();
+        server.stop(stopPatience, stopLimit);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "orvalin-speechd: %s\n", error.what());
         return 1;

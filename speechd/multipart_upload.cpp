@@ -1,5 +1,7 @@
 #include "multipart_upload.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <microhttpd.h>
 #include <vector>
@@ -12,12 +14,20 @@ constexpr std::size_t maxFieldBytes = 1024;
 constexpr std::size_t maxFields = 32;
 constexpr std::size_t processorBufferBytes = 64 * 1024;
 
+bool startsWithCaseless(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size()
+           && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+                  return std::tolower(static_cast<unsigned char>(a))
+                         == std::tolower(static_cast<unsigned char>(b));
+              });
+}
+
 } // namespace
 
 struct PartSink {
     static MHD_Result receive(void *self, MHD_ValueKind, const char *key, const char *,
                               const char *, const char *, const char *data, std::uint64_t offset,
-                              std::size_t size) {
+                              std::size_t size) noexcept {
         auto *upload = static_cast<MultipartUpload *>(self);
         try {
             const bool ok = upload->receivePart(
@@ -41,9 +51,9 @@ MultipartUpload::MultipartUpload(MHD_Connection *connection, std::string filePar
     , m_maxFileBytes(maxFileBytes) {
     const char *contentType =
         MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
-    const std::string_view multipart = "multipart/form-data";
-    // The post processor would also take url-encoded forms; this service wants files.
-    if (!contentType || std::string_view(contentType).substr(0, multipart.size()) != multipart) {
+    // The post processor would also take url-encoded forms; this service wants files. Media
+    // types are compared without regard to case.
+    if (!contentType || !startsWithCaseless(contentType, "multipart/form-data")) {
         m_failure = Failure::malformed;
         return;
     }

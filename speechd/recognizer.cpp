@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <malloc.h>
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
 #include <stdexcept>
+#include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -13,6 +17,9 @@ namespace {
 // The block size of the engine's own tool; pause detection is checked between blocks, so the
 // same size gives the same segmentation.
 constexpr std::size_t blockSamples = 2048;
+// Speech without a pause is cut into utterances this long: the engine's memory grows with the
+// length of an utterance.
+constexpr std::uint64_t longestUtteranceSamples = 30 * 16000;
 
 std::string lowercase(std::string text) {
     std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -32,6 +39,26 @@ ps_decoder_t *loadDecoder() {
     return decoder;
 }
 
+static_assert(std::is_same_v<mfcc_t, float>, "the cepstral mean is kept as floats");
+
+bool isFiller(std::string_view word) {
+    // <s>, </s>, <sil>, [NOISE], [SPEECH], ++GARBAGE++ and the like.
+    return word.empty() || word.front() == '<' || word.front() == '[' || word.front() == '+';
+}
+
+// "word(2)", an alternate pronunciation, is "word".
+std::string withoutPronunciationMark(std::string_view word) {
+    if (word.ends_with(')')) {
+        if (const auto open = word.rfind('('); open != std::string_view::npos && open > 0)
+            word = word.substr(0, open);
+    }
+    return std::string(word);
+}
+
+double roundedToMilliseconds(double seconds) {
+    return std::round(seconds * 1000) / 1000;
+}
+
 } // namespace
 
 void Recognizer::DecoderFree::operator()(ps_decoder_s *decoder) const {
@@ -39,8 +66,12 @@ void Recognizer::DecoderFree::operator()(ps_decoder_s *decoder) const {
 }
 
 Recognizer::Recognizer()
-    : m_decoder(loadDecoder()) {
+    : m_decoder(loadDecoder())
+    , m_framesPerSecond(cmd_ln_int32_r(ps_get_config(m_decoder.get()), "-frate")) {
     m_pending.reserve(blockSamples);
+    cmn_t *normalization = ps_get_feat(m_decoder.get())->cmn_struct;
+    m_initialMean.resize(std::size_t(normalization->veclen));
+    cmn_live_get(normalization, m_initialMean.data());
 }
 
 void Recognizer::refresh() {
@@ -53,11 +84,27 @@ void Recognizer::refresh() {
     m_used = false;
 }
 
+void Recognizer::resetMean() {
+    cmn_live_set(ps_get_feat(m_decoder.get())->cmn_struct, m_initialMean.data());
+}
+
 Recognizer::~Recognizer() = default;
 
+namespace {
+thread_local std::unique_ptr<Recognizer> threadRecognizer;
+}
+
 Recognizer &Recognizer::forThisThread() {
-    thread_local Recognizer recognizer;
-    return recognizer;
+    if (!threadRecognizer)
+        threadRecognizer = std::make_unique<Recognizer>();
+    return *threadRecognizer;
+}
+
+void Recognizer::releaseForThisThread() {
+    if (!threadRecognizer)
+        return;
+    threadRecognizer.reset();
+    malloc_trim(0); // the model's memory goes back to the system at once
 }
 
 const std::vector<std::string> &Recognizer::languages() {
@@ -71,12 +118,19 @@ bool Recognizer::supports(const std::string &language) {
     return code == "en" || code.starts_with("en-") || code.starts_with("en_");
 }
 
-void Recognizer::start() {
-    refresh();
+void Recognizer::start(SegmentSink onSegment) {
+    // No fresh decoder was loaded after the last recording (jobs were waiting).
+    if (m_used)
+        resetMean();
     m_used = true;
     m_pending.clear();
-    m_text.clear();
+    m_samplesFed = 0;
     m_inSpeech = false;
+    m_speechSamples = 0;
+    m_onSegment = std::move(onSegment);
+    m_transcript = {};
+    // Frame numbers then count from the start of the audio, not of each utterance.
+    ps_start_stream(m_decoder.get());
     ps_start_utt(m_decoder.get());
 }
 
@@ -92,7 +146,11 @@ void Recognizer::feed(std::span<const std::int16_t> samples) {
     }
 }
 
-std::string Recognizer::finish() {
+double Recognizer::heardSeconds() const {
+    return double(m_samplesFed + m_pending.size()) / 16000.0;
+}
+
+TimedTranscript Recognizer::finish() {
     if (!m_pending.empty())
         process(m_pending);
     m_pending.clear();
@@ -100,19 +158,32 @@ std::string Recognizer::finish() {
     ps_end_utt(m_decoder.get());
     if (heardSpeech)
         endUtterance();
-    return std::move(m_text);
+    m_transcript.duration = roundedToMilliseconds(double(m_samplesFed) / 16000.0);
+    m_onSegment = nullptr;
+    return std::move(m_transcript);
+}
+
+void Recognizer::abandon() {
+    ps_end_utt(m_decoder.get());
+    m_pending.clear();
+    m_onSegment = nullptr;
+    m_transcript = {};
 }
 
 void Recognizer::process(std::span<const std::int16_t> block) {
     ps_process_raw(m_decoder.get(), block.data(), block.size(), FALSE, FALSE);
+    m_samplesFed += block.size();
     const bool inSpeech = ps_get_in_speech(m_decoder.get());
     if (inSpeech) {
         m_inSpeech = true;
-    } else if (m_inSpeech) {
+        m_speechSamples += block.size();
+    }
+    if ((!inSpeech && m_inSpeech) || m_speechSamples >= longestUtteranceSamples) {
         ps_end_utt(m_decoder.get());
         endUtterance();
         ps_start_utt(m_decoder.get());
         m_inSpeech = false;
+        m_speechSamples = 0;
     }
 }
 
@@ -120,7 +191,34 @@ void Recognizer::endUtterance() {
     const char *hypothesis = ps_get_hyp(m_decoder.get(), nullptr);
     if (!hypothesis || !*hypothesis)
         return;
-    if (!m_text.empty())
-        m_text += ' ';
-    m_text += hypothesis;
+    TimedSegment segment;
+    segment.text = hypothesis;
+    segment.words = utteranceWords();
+    if (!segment.words.empty()) {
+        segment.start = segment.words.front().start;
+        segment.end = segment.words.back().end;
+    }
+    if (!m_transcript.text.empty())
+        m_transcript.text += ' ';
+    m_transcript.text += segment.text;
+    if (m_onSegment)
+        m_onSegment(segment);
+    m_transcript.segments.push_back(std::move(segment));
+}
+
+std::vector<TimedWord> Recognizer::utteranceWords() const {
+    std::vector<TimedWord> words;
+    for (ps_seg_t *item = ps_seg_iter(m_decoder.get()); item; item = ps_seg_next(item)) {
+        const std::string_view word = ps_seg_word(item);
+        if (isFiller(word))
+            continue;
+        int firstFrame = 0;
+        int lastFrame = 0;
+        ps_seg_frames(item, &firstFrame, &lastFrame);
+        // Times as the engine's own tool prints them: the first and the last frame's start.
+        words.push_back({roundedToMilliseconds(firstFrame / m_framesPerSecond),
+                         roundedToMilliseconds(lastFrame / m_framesPerSecond),
+                         withoutPronunciationMark(word)});
+    }
+    return words;
 }

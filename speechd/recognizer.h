@@ -1,6 +1,9 @@
 #pragma once
 
+#include "timed_transcript.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -9,9 +12,12 @@
 struct ps_decoder_s;
 
 // PocketSphinx with its US English model, fed 16 kHz mono samples. It splits the audio at
-// pauses the way the engine's own command-line tool does, so long recordings decode as well.
-// Each recording gets a freshly loaded decoder: the engine adapts its noise and level estimates
-// as it listens, and one speaker's recording must not change how the next one is heard.
+// pauses the way the engine's own command-line tool does, so long recordings decode as well,
+// and also after 30 s of speech without a pause, so that its memory stays bounded.
+// Each recording gets a freshly loaded decoder when there was time to load one: the engine
+// adapts its noise and level estimates as it listens, and one speaker's recording must not
+// change how the next one is heard. When jobs are waiting, the decoder's cepstral mean is put
+// back as loaded instead, which takes no time.
 // Not thread-safe: each worker thread has its own.
 class Recognizer {
 public:
@@ -23,6 +29,8 @@ public:
 
     // The calling thread's recognizer, loaded on first use.
     static Recognizer &forThisThread();
+    // Frees the calling thread's recognizer and its model until the next use.
+    static void releaseForThisThread();
     // The languages that have a model, as clients name them.
     static const std::vector<std::string> &languages();
     static bool supports(const std::string &language);
@@ -31,22 +39,37 @@ public:
     // so that the next one does not wait for it).
     void refresh();
 
-    void start();
+    using SegmentSink = std::function<void(const TimedSegment &)>;
+
+    // `onSegment` hears each segment as soon as it is final.
+    void start(SegmentSink onSegment = {});
     void feed(std::span<const std::int16_t> samples);
-    // The words heard since start(), separated by single spaces.
-    std::string finish();
+    // Seconds of audio fed since start().
+    double heardSeconds() const;
+    // Everything heard since start().
+    TimedTranscript finish();
+    // Drops the recording without its final search (the next start() loads a fresh decoder).
+    void abandon();
 
 private:
     struct DecoderFree {
         void operator()(ps_decoder_s *decoder) const;
     };
 
+    void resetMean();
     void process(std::span<const std::int16_t> block);
     void endUtterance();
+    std::vector<TimedWord> utteranceWords() const;
 
     std::unique_ptr<ps_decoder_s, DecoderFree> m_decoder;
+    double m_framesPerSecond = 100;
+    // The cepstral mean the model starts from.
+    std::vector<float> m_initialMean;
     bool m_used = false;
     std::vector<std::int16_t> m_pending;
+    std::uint64_t m_samplesFed = 0;
     bool m_inSpeech = false;
-    std::string m_text;
+    std::uint64_t m_speechSamples = 0;
+    SegmentSink m_onSegment;
+    TimedTranscript m_transcript;
 };

@@ -23,15 +23,37 @@ struct RequestHead {
     std::string path;
     std::optional<unsigned long long> contentLength;
     MHD_Connection *connection = nullptr;
+    // Whether the client's Accept header names application/x-ndjson.
+    bool acceptsStream = false;
+};
+
+// What engine work may do besides producing its answer.
+class JobContext {
+public:
+    // True once the answer is no longer wanted (the client has gone, or the service is stopping
+    // and cannot wait for it): the work should stop at the next block.
+    virtual bool cancelled() = 0;
+    // True when the cancel comes from the service stopping, not from the client.
+    virtual bool stopping() const = 0;
+    // Sends one line of a streamed answer; the first one sends the head (200). The job's answer
+    // is then the last line.
+    virtual void sendLine(std::string line) = 0;
+
+protected:
+    ~JobContext() = default;
 };
 
 // Engine work that produces the answer; it runs on a worker thread.
-using Job = std::function<Reply()>;
+using Job = std::function<Reply(JobContext &)>;
+
+// Which workers run a job: synthesis has its own, so it never waits behind a transcription.
+enum class Work { recognition, synthesis };
 
 // The end of a request: an answer now, or a job whose result is the answer.
 struct Outcome {
     std::optional<Reply> reply;
     Job job;
+    Work work = Work::recognition;
 };
 
 // One request's handling, created when its head has arrived and fed its body piece by piece.

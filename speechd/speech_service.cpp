@@ -1,11 +1,12 @@
 #include "speech_service.h"
 
-#include "audio_decoder.h"
 #include "json_messages.h"
 #include "multipart_upload.h"
 #include "recognizer.h"
+#include "transcription.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -17,6 +18,12 @@ constexpr double fastestSpeed = 4.0;
 
 std::string mebibytes(std::uint64_t bytes) {
     return std::to_string(bytes / (1024 * 1024)) + " MiB";
+}
+
+std::string twoDecimals(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
 }
 
 Reply methodNotAllowed(const char *allowed) {
@@ -75,11 +82,20 @@ public:
             return {error(400, "There is no voice \"" + request.voice
                                    + "\"; GET /api/voices lists the voices."),
                     {}};
+        // No silent clamping: a speed the voice cannot do is refused, naming what it can.
+        const Synthesizer::SpeedRange speeds = m_synthesizer.speeds(request.voice);
+        if (request.speed < speeds.slowest || request.speed > speeds.fastest)
+            return {error(400, "The voice \"" + request.voice + "\" speaks at speeds from "
+                                   + twoDecimals(std::ceil(speeds.slowest * 100) / 100) + " to "
+                                   + twoDecimals(std::floor(speeds.fastest * 100) / 100) + "."),
+                    {}};
         Synthesizer &synthesizer = m_synthesizer;
-        return {std::nullopt, [&synthesizer, request = std::move(request)] {
+        return {std::nullopt,
+                [&synthesizer, request = std::move(request)](JobContext &) {
                     const Pcm pcm = synthesizer.speak(request.voice, request.text, request.speed);
                     return Reply{200, "audio/wav", encodeWav(pcm), {}};
-                }};
+                },
+                Work::synthesis};
     }
 
 private:
@@ -102,7 +118,9 @@ public:
         : m_fileLimit(limits.uploadBytes)
         , m_bodyLimit(limits.uploadBytes + formFramingBytes)
         , m_upload(head.connection, "audio", m_fileLimit)
-        , m_tooLarge(head.contentLength && *head.contentLength > m_bodyLimit) {}
+        , m_tooLarge(head.contentLength && *head.contentLength > m_bodyLimit)
+        , m_answer(head.acceptsStream ? Transcription::Answer::streamed
+                                      : Transcription::Answer::plain) {}
 
     void receive(std::string_view bytes) override {
         m_received += bytes.size();
@@ -146,29 +164,17 @@ public:
             return {error(422, "There is no speech model for the language \"" + *language
                                    + "\"; supported: " + supportedLanguages() + "."),
                     {}};
-        return {std::nullopt, [audio] {
-                    return transcribe(*audio);
+        return {std::nullopt, [audio, answer = m_answer](JobContext &context) {
+                    return Transcription::transcribe(*audio, context, answer);
                 }};
     }
 
 private:
-    static Reply transcribe(const UploadFile &audio) {
-        Recognizer &recognizer = Recognizer::forThisThread();
-        recognizer.start();
-        const auto result = AudioDecoder::decodeForSpeech(
-            audio.path(),
-            [&recognizer](std::span<const std::int16_t> samples) { recognizer.feed(samples); });
-        std::string text = recognizer.finish();
-        if (result == AudioDecoder::Result::undecodable)
-            return error(415, "The upload is not audio the service can decode (WAV, MP3, Ogg"
-                              " Vorbis, FLAC or AAC, sampled at 8 kHz or more).");
-        return JsonMessages::transcript(text);
-    }
-
     std::uint64_t m_fileLimit;
     std::uint64_t m_bodyLimit;
     MultipartUpload m_upload;
     bool m_tooLarge;
+    Transcription::Answer m_answer;
     std::uint64_t m_received = 0;
 };
 

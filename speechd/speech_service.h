@@ -12,7 +12,8 @@
 class SpeechService {
 public:
     struct Limits {
-        std::uint64_t uploadBytes = 200ull * 1024 * 1024;
+        // A three-hour recording as the application makes it (44.1 kHz stereo) is about 1.9 GB.
+        std::uint64_t uploadBytes = 4ull * 1024 * 1024 * 1024;
         std::size_t textCharacters = 20'000;
     };
 

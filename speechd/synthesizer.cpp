@@ -17,6 +17,12 @@ bool Synthesizer::has(const std::string &voice) const {
     return m_flite.has(name) || m_espeak.has(name);
 }
 
+Synthesizer::SpeedRange Synthesizer::speeds(const std::string &voice) const {
+    if (m_flite.has(resolve(voice)))
+        return {0.25, 4.0};
+    return {EspeakEngine::slowestSpeed, EspeakEngine::fastestSpeed};
+}
+
 Pcm Synthesizer::speak(const std::string &voice, const std::string &text, double speed) {
     const std::string name = resolve(voice);
     if (m_flite.has(name))

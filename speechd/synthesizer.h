@@ -12,6 +12,13 @@ public:
     std::vector<std::string> voices() const;
     // Resolves "default" to the first voice; false for a voice nobody offers.
     bool has(const std::string &voice) const;
+    struct SpeedRange {
+        double slowest;
+        double fastest;
+    };
+    // The speeds the voice really speaks at (the audio's length follows the speed over all of
+    // them); a known voice.
+    SpeedRange speeds(const std::string &voice) const;
     // Thread-safe; each engine runs one synthesis at a time.
     Pcm speak(const std::string &voice, const std::string &text, double speed);
 

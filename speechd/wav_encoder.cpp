@@ -13,8 +13,8 @@ struct MemoryFile {
     std::string bytes;
     sf_count_t position = 0;
 
-    static sf_count_t length(void *self) { return sf_count_t(file(self).bytes.size()); }
-    static sf_count_t seek(sf_count_t offset, int whence, void *self) {
+    static sf_count_t length(void *self) noexcept { return sf_count_t(file(self).bytes.size()); }
+    static sf_count_t seek(sf_count_t offset, int whence, void *self) noexcept {
         MemoryFile &f = file(self);
         const sf_count_t base = whence == SEEK_SET   ? 0
                                 : whence == SEEK_CUR ? f.position
@@ -22,7 +22,7 @@ struct MemoryFile {
         f.position = std::max<sf_count_t>(0, base + offset);
         return f.position;
     }
-    static sf_count_t read(void *out, sf_count_t count, void *self) {
+    static sf_count_t read(void *out, sf_count_t count, void *self) noexcept {
         MemoryFile &f = file(self);
         const sf_count_t available =
             std::max<sf_count_t>(0, sf_count_t(f.bytes.size()) - f.position);
@@ -31,17 +31,21 @@ struct MemoryFile {
         f.position += n;
         return n;
     }
-    static sf_count_t write(const void *in, sf_count_t count, void *self) {
+    static sf_count_t write(const void *in, sf_count_t count, void *self) noexcept {
         MemoryFile &f = file(self);
         const auto end = std::size_t(f.position + count);
-        if (f.bytes.size() < end)
-            f.bytes.resize(end);
+        try {
+            if (f.bytes.size() < end)
+                f.bytes.resize(end);
+        } catch (...) {
+            return 0; // libsndfile reports the short write; nothing may cross its C frames
+        }
         std::memcpy(f.bytes.data() + f.position, in, std::size_t(count));
         f.position += count;
         return count;
     }
-    static sf_count_t tell(void *self) { return file(self).position; }
-    static MemoryFile &file(void *self) { return *static_cast<MemoryFile *>(self); }
+    static sf_count_t tell(void *self) noexcept { return file(self).position; }
+    static MemoryFile &file(void *self) noexcept { return *static_cast<MemoryFile *>(self); }
 };
 
 struct SndfileClose {

@@ -1,10 +1,10 @@
 #include "worker_pool.h"
 
-WorkerPool::WorkerPool(std::size_t threads, std::size_t queueCapacity,
-                       std::function<void()> threadStart, std::function<void()> afterTask)
-    : m_capacity(queueCapacity) {
+WorkerPool::WorkerPool(std::size_t threads, std::size_t queueCapacity, Hooks hooks)
+    : m_capacity(queueCapacity)
+    , m_hooks(std::move(hooks)) {
     for (std::size_t i = 0; i < threads; ++i)
-        m_threads.emplace_back([this, threadStart, afterTask] { run(threadStart, afterTask); });
+        m_threads.emplace_back([this] { run(); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -14,6 +14,10 @@ WorkerPool::~WorkerPool() {
     }
     m_wake.notify_all();
     // The jthreads join here, after finishing every queued task: each one owes a reply.
+}
+
+void WorkerPool::beginStop() {
+    m_prepareNext = false;
 }
 
 bool WorkerPool::trySubmit(std::function<void()> task) {
@@ -27,22 +31,35 @@ bool WorkerPool::trySubmit(std::function<void()> task) {
     return true;
 }
 
-void WorkerPool::run(const std::function<void()> &threadStart,
-                     const std::function<void()> &afterTask) {
-    if (threadStart)
-        threadStart();
+void WorkerPool::run() {
+    bool worked = false;
     for (;;) {
         std::function<void()> task;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            const auto ready = [this] {
+                return m_stopping || !m_queue.empty();
+            };
+            if (worked && m_hooks.onIdle && !m_wake.wait_for(lock, m_hooks.idleAfter, ready)) {
+                lock.unlock();
+                m_hooks.onIdle();
+                worked = false;
+                continue;
+            }
+            m_wake.wait(lock, ready);
             if (m_queue.empty())
                 return;
             task = std::move(m_queue.front());
             m_queue.pop_front();
         }
         task();
-        if (afterTask)
-            afterTask();
+        worked = true;
+        bool othersWaiting = false;
+        {
+            std::lock_guard lock(m_mutex);
+            othersWaiting = !m_queue.empty();
+        }
+        if (m_hooks.afterTask && m_prepareNext && !othersWaiting)
+            m_hooks.afterTask();
     }
 }

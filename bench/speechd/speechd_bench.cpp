@@ -1,6 +1,7 @@
 // orvalin-speechd beside the engines' own command-line tools on the same input, in one run:
 // transcription real-time factor on a 30 s clip (pocketsphinx_continuous), time to synthesize
-// 1 000 characters (flite, espeak-ng), and peak memory while a 200 MiB upload streams in.
+// 1 000 characters (flite, espeak-ng), peak memory while a 200 MiB upload streams in, and
+// resident memory idle, loaded and released.
 #include "speechd_process.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <sndfile.h>
 #include <vector>
@@ -167,5 +169,31 @@ int main(int argc, char **argv) {
                 "under 32)\n",
                 static_cast<long long>(idle), static_cast<long long>(peak),
                 double(peak - idle) / 1024.0);
+
+    // Idle memory: a service of its own that releases its model after 5 s without work (5
+    // minutes by default), and the first request's extra time once it has.
+    SpeechdProcess idleService(SpeechdProcess::Environment{.idleReleaseSeconds = 5});
+    if (idleService.url().isEmpty())
+        qFatal("orvalin-speechd did not start");
+    const QString idleUrl = idleService.url() + u"/api/transcribe"_s;
+    idleService.waitUntilIdle();
+    const qint64 beforeFirstUse = idleService.residentKiB();
+    seconds(u"curl"_s, curlPost(idleUrl, upload, u"/dev/null"_s));
+    idleService.waitUntilIdle();
+    const qint64 afterTranscription = idleService.residentKiB();
+    const double warm = seconds(u"curl"_s, curlPost(idleUrl, upload, u"/dev/null"_s));
+    QElapsedTimer releasing;
+    releasing.start();
+    while (idleService.residentKiB() > beforeFirstUse + 16 * 1024 && releasing.elapsed() < 60'000)
+        QThread::msleep(200);
+    const qint64 afterRelease = idleService.residentKiB();
+    const double cold = seconds(u"curl"_s, curlPost(idleUrl, upload, u"/dev/null"_s));
+    std::printf("resident memory: before first use %lld KiB, after a transcription %lld KiB, "
+                "after the release %lld KiB (target under 40 MiB)\n",
+                static_cast<long long>(beforeFirstUse), static_cast<long long>(afterTranscription),
+                static_cast<long long>(afterRelease));
+    std::printf("first transcription after a release %.2f s, with the model loaded %.2f s: "
+                "%.2f s extra, ratio %.2f\n",
+                cold, warm, cold - warm, cold / warm);
     return 0;
 }

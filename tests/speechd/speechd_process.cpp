@@ -36,7 +36,10 @@ SpeechdProcess::SpeechdProcess(const Environment &environment) {
         });
     }
     m_process.setProgram(QString::fromUtf8(ORVALIN_SPEECHD_PATH));
-    m_process.setArguments({u"--listen"_s, u"127.0.0.1:"_s + QString::number(environment.port)});
+    QStringList arguments{u"--listen"_s, u"127.0.0.1:"_s + QString::number(environment.port)};
+    if (environment.idleReleaseSeconds > 0)
+        arguments << u"--idle-release"_s << QString::number(environment.idleReleaseSeconds);
+    m_process.setArguments(arguments);
     m_process.start();
     if (waitForLogLine(u"listening on port (\\d+)"_s))
         m_url = u"http://127.0.0.1:"_s + QString::number(m_port);
@@ -92,6 +95,16 @@ SpeechdProcess::~SpeechdProcess() {
 void SpeechdProcess::kill() {
     m_process.kill();
     m_process.waitForFinished();
+}
+
+void SpeechdProcess::terminate() {
+    m_process.terminate();
+}
+
+bool SpeechdProcess::waitForCleanExit(int limitMs) {
+    const bool exited = m_process.waitForFinished(limitMs);
+    log();
+    return exited && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 void SpeechdProcess::freeze() {

@@ -16,6 +16,9 @@ public:
         std::optional<qint64> fileSizeLimitBytes;
         // The port to listen on; one of its own choosing when 0.
         quint16 port = 0;
+        // Seconds without work after which the service releases its speech model; its own
+        // default when 0.
+        double idleReleaseSeconds = 0;
     };
 
     // Listens as `environment` says, or on `listeningSocket` (whose port is `port`) handed over
@@ -35,6 +38,10 @@ public:
     void serveTheApp() const;
     // Ends the service at once, as a crash does: nothing is finished or closed in order.
     void kill();
+    // Asks the service to stop (SIGTERM), as systemd does.
+    void terminate();
+    // Waits until the service has exited; true when it exited normally with status 0.
+    bool waitForCleanExit(int limitMs);
     // Stops the service where it is (returning once every thread of it has stopped) and lets it
     // go on: meanwhile the system still accepts connections for it, but nothing answers them.
     void freeze();

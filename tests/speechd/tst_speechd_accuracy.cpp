@@ -3,10 +3,12 @@
 #include "speechd_process.h"
 #include "task_wait.h"
 #include "test_main.h"
+#include "transcription_upload.h"
 #include "word_error_rate.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -47,6 +49,71 @@ QString toolTranscript(const QString &path) {
     if (!tool.waitForFinished(300'000))
         return {};
     return QString::fromUtf8(tool.readAllStandardOutput()).simplified();
+}
+
+struct WordTime {
+    QString word;
+    double start = 0;
+    double end = 0;
+};
+
+// The words the engine's own tool hears in the original clip with their times, without its
+// silence and filler tokens and alternate-pronunciation marks.
+QList<WordTime> toolWordTimes(const QString &path) {
+    QProcess tool;
+    tool.start(u"pocketsphinx_continuous"_s, {u"-infile"_s, path, u"-time"_s, u"yes"_s});
+    if (!tool.waitForFinished(300'000))
+        return {};
+    // "word start end confidence"
+    static const QRegularExpression timed(u"^(\\S+) (\\d+\\.\\d+) (\\d+\\.\\d+) \\S+$"_s);
+    static const QRegularExpression pronunciation(u"\\(\\d+\\)$"_s);
+    QList<WordTime> words;
+    for (const QByteArray &line : tool.readAllStandardOutput().split('\n')) {
+        const auto match = timed.match(QString::fromUtf8(line));
+        if (!match.hasMatch())
+            continue;
+        QString word = match.captured(1);
+        if (word.startsWith(u'<') || word.startsWith(u'['))
+            continue;
+        word.remove(pronunciation);
+        words.append({word, match.captured(2).toDouble(), match.captured(3).toDouble()});
+    }
+    return words;
+}
+
+QList<WordTime> answerWordTimes(const QJsonObject &answer) {
+    QList<WordTime> words;
+    for (const QJsonValue segment : answer.value(u"segments"_s).toArray()) {
+        for (const QJsonValue word : segment[u"words"_s].toArray())
+            words.append({word[u"word"_s].toString(), word[u"start"_s].toDouble(),
+                          word[u"end"_s].toDouble()});
+    }
+    return words;
+}
+
+// Pairs of indexes of the same word heard at overlapping times, in order: where the two heard
+// different words, nothing is paired.
+QList<std::pair<qsizetype, qsizetype>> commonWords(const QList<WordTime> &a,
+                                                   const QList<WordTime> &b) {
+    QList<std::pair<qsizetype, qsizetype>> pairs;
+    qsizetype next = 0;
+    for (qsizetype j = 0; j < b.size(); ++j) {
+        for (qsizetype i = next; i < a.size() && a[i].start <= b[j].end; ++i) {
+            if (a[i].word == b[j].word && a[i].end >= b[j].start) {
+                pairs.append({i, j});
+                next = i + 1;
+                break;
+            }
+        }
+    }
+    return pairs;
+}
+
+QString describe(const QList<WordTime> &words) {
+    QStringList parts;
+    for (const WordTime &word : words)
+        parts.append(u"%1 %2-%3"_s.arg(word.word).arg(word.start).arg(word.end));
+    return parts.join(u", "_s);
 }
 
 struct ErrorCount {
@@ -99,6 +166,56 @@ private slots:
               service.rate(), tool.rate(), static_cast<long long>(service.words));
         QVERIFY2(tool.words > 0 && tool.rate() < 0.6, "the reference tool did not run properly");
         QVERIFY(std::abs(service.rate() - tool.rate()) <= 0.02);
+    }
+
+    // Each word of a recording made by the app lands where the engine's own tool places it in
+    // the original clip, and the segments are the transcript's text cut in order.
+    void wordTimesMatchTheEnginesOwnTool_data() {
+        QTest::addColumn<QString>("clip");
+        for (const Clip &clip : humanSpeechClips())
+            QTest::newRow(qPrintable(QFileInfo(clip.path).completeBaseName())) << clip.path;
+    }
+
+    void wordTimesMatchTheEnginesOwnTool() {
+        QFETCH(QString, clip);
+        const QString recording = m_files.filePath(u"timed.wav"_s);
+        QFile::remove(recording);
+        QVERIFY(writeAsRecording(clip, recording));
+        const TranscriptionAnswer answer =
+            transcribeFile(m_service->url(), recording, TranscriptionUpload::Answer::plain);
+        QCOMPARE(answer.status, 200);
+
+        const QList<WordTime> heard = answerWordTimes(answer.json);
+        const QList<WordTime> tool = toolWordTimes(clip);
+        const QByteArray both =
+            "service: " + describe(heard).toUtf8() + "\ntool:    " + describe(tool).toUtf8();
+        QVERIFY2(!tool.isEmpty(), "the reference tool did not run properly");
+        // Resampling to 44.1 kHz and back may change a word here and there (the word error
+        // rates are compared above); every word both heard at the same place has the same times.
+        const QList<std::pair<qsizetype, qsizetype>> same = commonWords(heard, tool);
+        QVERIFY2(same.size() >= tool.size() * 3 / 4, both.constData());
+        constexpr double tolerance = 0.020 + 1e-9;
+        for (const auto &[mine, theirs] : same) {
+            QVERIFY2(std::abs(heard[mine].start - tool[theirs].start) <= tolerance,
+                     both.constData());
+            QVERIFY2(std::abs(heard[mine].end - tool[theirs].end) <= tolerance, both.constData());
+        }
+
+        QStringList segmentTexts;
+        double previousEnd = 0;
+        for (const QJsonValue segment : answer.json.value(u"segments"_s).toArray()) {
+            segmentTexts.append(segment[u"text"_s].toString());
+            const double start = segment[u"start"_s].toDouble();
+            QVERIFY(start >= previousEnd);
+            QVERIFY(segment[u"end"_s].toDouble() >= start);
+            previousEnd = segment[u"end"_s].toDouble();
+        }
+        QCOMPARE(segmentTexts.join(u' '), answer.json.value(u"text"_s).toString());
+        // The clip's length, give or take the resampler's last block.
+        const qint64 clipSamples = clip.endsWith(u".raw"_s) ? QFileInfo(clip).size() / 2
+                                                            : (QFileInfo(clip).size() - 44) / 2;
+        QVERIFY(std::abs(answer.json.value(u"duration"_s).toDouble() - clipSamples / 16000.0)
+                < 0.05);
     }
 
     // The same speech in every container the service promises to read.

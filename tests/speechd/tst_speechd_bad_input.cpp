@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -17,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 uploadLimit = 200ll * 1024 * 1024;
+constexpr qint64 uploadLimit = 4ll * 1024 * 1024 * 1024;
 
 QByteArray form(const QByteArray &parts) {
     return parts + "--b0undary--\r\n";
@@ -194,7 +195,10 @@ private slots:
                     || socket->state() != QAbstractSocket::ConnectedState);
         const QByteArray answer = socket->readAll();
         QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
-        QVERIFY2(answer.contains("\r\n\r\n{\"text\":"), answer.constData());
+        // The body is a transcript: a JSON object with its text (and times).
+        const qsizetype bodyStart = answer.indexOf("\r\n\r\n") + 4;
+        QVERIFY2(QJsonDocument::fromJson(answer.mid(bodyStart))[u"text"_s].isString(),
+                 answer.constData());
     }
 
     void textLimitCountsCharactersNotBytes() {
@@ -214,7 +218,7 @@ private slots:
     void largestUploadsWithoutGrowingInMemory_data() {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QString>("message");
-        QTest::newRow("200 MiB, stored") << uploadLimit << u"STT failed (415)"_s;
+        QTest::newRow("4 GiB, stored") << uploadLimit << u"STT failed (415)"_s;
         QTest::newRow("one byte over the limit") << uploadLimit + 1 << u"STT failed (413)"_s;
     }
 

@@ -7,7 +7,10 @@
 #include "test_main.h"
 #include "wav_files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -131,6 +134,66 @@ private slots:
                  qPrintable(u"%1 s at 1.0, %2 s at 2.0"_s.arg(normal).arg(fast)));
         QVERIFY2(slow / normal > 1.6 && slow / normal < 2.5,
                  qPrintable(u"%1 s at 1.0, %2 s at 0.5"_s.arg(normal).arg(slow)));
+    }
+
+    // Every voice either speaks at every accepted speed, its audio's length following the
+    // speed, or refuses a speed it cannot do with 400 naming the speeds it can.
+    void everyVoiceFollowsTheSpeedOrNamesItsRange() {
+        const QStringList voices = waitForTask(ApiService::listVoices());
+        QVERIFY(voices.size() > 4);
+        static const QRegularExpression range(
+            u"speaks at speeds from ([0-9.]+) to ([0-9.]+)\\.$"_s);
+        const auto synthesize = [this](const QString &voice, double speed) {
+            const QByteArray body =
+                QJsonDocument(QJsonObject{{u"text"_s, u"Hello there, how are you today?"_s},
+                                          {u"voice"_s, voice},
+                                          {u"speed"_s, speed}})
+                    .toJson(QJsonDocument::Compact);
+            return rawRequest(m_service->url() + u"/api/synthesize"_s, "POST", "application/json",
+                              body);
+        };
+        const auto lengthOf = [](const RawAnswer &answer) {
+            const QString path = QDir::temp().filePath(u"orvalin-speed-check.wav"_s);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(answer.body) != answer.body.size())
+                return 0.0;
+            file.close();
+            const auto wav = readWavHeader(path);
+            QFile::remove(path);
+            return wav ? seconds(*wav) : 0.0;
+        };
+        for (const QString &voice : voices) {
+            const RawAnswer normal = synthesize(voice, 1.0);
+            QVERIFY2(normal.status == 200, qPrintable(voice));
+            const double normalLength = lengthOf(normal);
+            QVERIFY(normalLength > 0.3);
+            QList<double> speeds{0.25, 0.5, 2.0, 4.0};
+            for (qsizetype i = 0; i < speeds.size(); ++i) {
+                const double speed = speeds[i];
+                const RawAnswer answer = synthesize(voice, speed);
+                const QByteArray context = voice.toUtf8() + " at " + QByteArray::number(speed)
+                                           + ": " + answer.body.left(200);
+                if (answer.status == 400) {
+                    const auto match =
+                        range.match(QJsonDocument::fromJson(answer.body)[u"error"_s].toString());
+                    QVERIFY2(match.hasMatch(), context.constData());
+                    const double slowest = match.captured(1).toDouble();
+                    const double fastest = match.captured(2).toDouble();
+                    QVERIFY2(speed < slowest || speed > fastest, context.constData());
+                    // The ends of the range it names are spoken at their speed.
+                    speeds.append(speed < slowest ? slowest : fastest);
+                    continue;
+                }
+                QVERIFY2(answer.status == 200, context.constData());
+                // Pauses and the voice's own timing keep this from being exact, but a speed
+                // clamped to what espeak-ng does (0.46 for 0.25, 2.57 for 4) falls outside.
+                const double followed = lengthOf(answer) / normalLength * speed;
+                QVERIFY2(followed > 0.55 && followed < 1.45,
+                         qPrintable(voice + u" at "_s + QString::number(speed)
+                                    + u": length ratio times speed "_s
+                                    + QString::number(followed)));
+            }
+        }
     }
 
     void transcribeAnswersTheWords() {
