@@ -1,5 +1,6 @@
 #include "scripted_app.h"
 #include "test_main.h"
+#include "wav_files.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -44,13 +45,8 @@ class TestAccessibility : public QObject {
     std::unique_ptr<ScriptedApp> m_app;
     QTemporaryDir m_files;
 
-    QString audioFile() {
-        const QString path = m_files.filePath(u"talk.wav"_s);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("Cannot write %s", qPrintable(path));
-        return path;
-    }
+    // Real audio: the voice morph screen reads what it is given.
+    QString audioFile() { return writeToneWav(m_files.filePath(u"talk.wav"_s), 500); }
     void chooseFile() {
         m_app->dialog->answer = audioFile();
         m_app->window->tap(u"uploadButton"_s);

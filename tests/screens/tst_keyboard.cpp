@@ -356,8 +356,8 @@ private slots:
         QCOMPARE(m_app->requestsTo("/api/transcribe"), 1);
     }
 
-    // The transcript is reached with Tab after its Copy button, shows the ring, and can be
-    // selected and copied from the keyboard alone.
+    // The transcript is reached with Tab after its Copy and Export buttons, shows the ring, and can
+    // be selected and copied from the keyboard alone.
     void tabReachesTheTranscript() {
         open(u"/stt"_s);
         m_app->dialog->answer = audioFile();
@@ -367,6 +367,8 @@ private slots:
         QTRY_VERIFY(m_app->window->isShown(u"resultCard"_s));
 
         tabTo(u"copyButton"_s);
+        key(Qt::Key_Tab);
+        QCOMPARE(m_app->focused(), m_app->control(u"exportButton"_s));
         key(Qt::Key_Tab);
         QCOMPARE(m_app->focused(), m_app->control(u"transcriptText"_s));
         QCOMPARE(nameOf(m_app->focused()), u"Hello there"_s);
@@ -378,7 +380,7 @@ private slots:
                  u"Hello there"_s);
 
         key(Qt::Key_Backtab);
-        QCOMPARE(m_app->focused(), m_app->control(u"copyButton"_s));
+        QCOMPARE(m_app->focused(), m_app->control(u"exportButton"_s));
         QVERIFY(!ringShown(u"transcriptText"_s));
         key(Qt::Key_Tab);
         key(Qt::Key_Tab);
