@@ -37,7 +37,10 @@ public:
     QCoro::Task<> pickFile();
 
     // The user has left the screen; outcomes that arrive from now on are dropped.
-    Q_INVOKABLE void close() { m_shown = false; }
+    Q_INVOKABLE void close() {
+        m_shown = false;
+        left();
+    }
     bool shown() const { return m_shown; }
 
     Q_INVOKABLE void requestPickFile();
@@ -55,6 +58,8 @@ protected:
     virtual bool isBusy() const = 0;
     // A chosen or dropped file becomes the input; announces the change.
     virtual void takeInput(const QString &path) = 0;
+    // The user has just left the screen: what runs for it alone may stop.
+    virtual void left() {}
     // The record button's press: starts a recording (asking for the microphone first), or stops
     // the running one and answers its file. Nothing when the screen is busy, has been left, or
     // the press started a recording; a refused microphone is told to the user.

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -66,6 +67,15 @@ void CurlMulti::stop(CurlTransfer &transfer) {
     --m_running;
 }
 
+void CurlMulti::cancel(CurlTransfer &transfer) {
+    if (m_acting) {
+        m_cancelledWhileActing.append(&transfer);
+        return;
+    }
+    stop(transfer);
+    transfer.finish(CURLE_ABORTED_BY_CALLBACK);
+}
+
 bool CurlMulti::busy() {
     return s_instance && s_instance->m_running > 0;
 }
@@ -104,8 +114,19 @@ int CurlMulti::scheduleTimeout(CURLM *, long milliseconds, void *self) {
 
 void CurlMulti::act(curl_socket_t socket, int events) {
     int running = 0;
+    m_acting = true;
     curl_multi_socket_action(m_multi, socket, events, &running);
+    m_acting = false;
     finishDone();
+    endCancelled();
+}
+
+void CurlMulti::endCancelled() {
+    for (CurlTransfer *transfer : std::exchange(m_cancelledWhileActing, {})) {
+        // One that ended meanwhile has been told already.
+        if (transfer->m_runningOn)
+            cancel(*transfer);
+    }
 }
 
 void CurlMulti::finishDone() {
