@@ -6,6 +6,14 @@
 #include <QStringList>
 #include <optional>
 
+// AddressSanitizer holds freed memory back in quarantine, so there resident memory says nothing
+// about what the service keeps.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool residentMemoryMeasurable = false;
+#else
+inline constexpr bool residentMemoryMeasurable = true;
+#endif
+
 // The real orvalin-speechd, started on a free loopback port for one test and stopped with it.
 class SpeechdProcess {
 public:

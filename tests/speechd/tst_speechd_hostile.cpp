@@ -118,13 +118,6 @@ QStringList uploadsLeftBehind(const SpeechdProcess &service, const QString &fold
 // library keep for reuse, a few hundred KiB to 2 MiB as measured. Memory that stays in the
 // threads' arenas after a flood, about 10 MiB when the service did not hand it back, is more.
 constexpr qint64 residentToleranceKiB = 4 * 1024;
-// AddressSanitizer holds freed memory back in quarantine, so there resident memory says nothing
-// about what the service keeps.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool residentMemoryMeasurable = false;
-#else
-constexpr bool residentMemoryMeasurable = true;
-#endif
 
 } // namespace
 

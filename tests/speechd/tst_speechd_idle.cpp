@@ -33,6 +33,12 @@ private slots:
                    && answer.json.value(u"text"_s).toString() == u"go forward ten meters"_s;
         };
         QVERIFY(transcribe());
+        if (!residentMemoryMeasurable) {
+            // The release comes 3 s after the work; here only the reload after it is checked.
+            QTest::qWait(4000);
+            QVERIFY(transcribe());
+            return;
+        }
         const qint64 loaded = service.residentKiB();
         // The model alone is tens of MiB; it is released 3 s after the last work.
         QVERIFY2(loaded - beforeFirstUse > 16 * 1024, qPrintable(QString::number(loaded)));
