@@ -150,10 +150,13 @@ std::vector<double> spectralEnvelopeDb(const std::vector<float> &signal, int sam
     const int half = int(200.0 / binHz);
     std::vector<double> envelope;
     for (int k = int(100.0 / binHz); k <= int(5000.0 / binHz); ++k) {
+        // The window is cut at the ends of the spectrum, and the mean taken over what is inside.
+        const int first = std::max(0, k - half);
+        const int last = std::min(int(power.size()) - 1, k + half);
         double sum = 0.0;
-        for (int j = k - half; j <= k + half; ++j)
+        for (int j = first; j <= last; ++j)
             sum += power[std::size_t(j)];
-        envelope.push_back(10.0 * std::log10(sum / (2 * half + 1) + 1e-12));
+        envelope.push_back(10.0 * std::log10(sum / (last - first + 1) + 1e-12));
     }
     return envelope;
 }
