@@ -252,15 +252,18 @@ bool HttpServer::startJob(MHD_Connection *connection, Exchange &exchange, Job jo
         m_jobs.push_back(channel);
     }
     WorkerPool &workers = work == Work::synthesis ? m_synthesisWorkers : m_recognitionWorkers;
-    const bool queued = workers.trySubmit([channel, job = std::move(job)]() mutable {
-        // A job whose answer is no longer wanted by the time a worker is free is not started.
-        Reply reply = !channel->cancelled() ? runGuarded(job, *channel)
-                      : channel->stopping() ? JsonMessages::stopping()
-                                            : JsonMessages::error(503, "The work was cancelled.");
-        // What the job holds (an uploaded file) is released before the client hears the answer.
-        job = nullptr;
-        channel->finish(std::move(reply));
-    });
+    const bool queued = workers.trySubmit(
+        [channel, job = std::move(job)]() mutable {
+            // A job whose answer is no longer wanted by the time a worker is free is not started.
+            Reply reply = !channel->cancelled() ? runGuarded(job, *channel)
+                          : channel->stopping()
+                              ? JsonMessages::stopping()
+                              : JsonMessages::error(503, "The work was cancelled.");
+            // What the job holds (an uploaded file) is released before the client hears the answer.
+            job = nullptr;
+            channel->finish(std::move(reply));
+        },
+        [channel] { return channel->cancelled(); });
     if (!queued)
         channel->finish(JsonMessages::error(503, "The service is busy; try again shortly."));
     return true;

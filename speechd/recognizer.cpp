@@ -75,7 +75,7 @@ Recognizer::Recognizer()
 }
 
 void Recognizer::refresh() {
-    if (!m_used)
+    if (!m_used && m_decoder)
         return;
     // The old decoder goes first, so that two never share memory at once.
     m_decoder.reset();
@@ -119,8 +119,10 @@ bool Recognizer::supports(const std::string &language) {
 }
 
 void Recognizer::start(SegmentSink onSegment) {
+    if (!m_decoder)
+        m_decoder.reset(loadDecoder());
     // No fresh decoder was loaded after the last recording (jobs were waiting).
-    if (m_used)
+    else if (m_used)
         resetMean();
     m_used = true;
     m_pending.clear();
@@ -164,7 +166,10 @@ TimedTranscript Recognizer::finish() {
 }
 
 void Recognizer::abandon() {
-    ps_end_utt(m_decoder.get());
+    // Ending the utterance would run the engine's final search over up to 30 s of speech
+    // nobody waits for; loading a fresh model takes a fraction of that.
+    m_decoder.reset();
+    malloc_trim(0);
     m_pending.clear();
     m_onSegment = nullptr;
     m_transcript = {};

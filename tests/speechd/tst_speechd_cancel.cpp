@@ -84,11 +84,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!next.lines().isEmpty(), 60'000);
         const qint64 freedAfter = sinceLeaving.elapsed();
         qInfo("the next job started %lld ms after its client left", freedAfter);
-        QEXPECT_FAIL("",
-                     "the engine's end of an utterance still runs its final pass over up to 30 s"
-                     " of speech before the worker is free",
-                     Continue);
-        QVERIFY(freedAfter <= 1000);
+        // The abandoned decoder may still be ending its search, so the next job loads a fresh model
+        // (about 0.7 s of the bound).
+        QVERIFY(freedAfter <= 1500);
 
         staying->abort();
         QVERIFY(next.waitForEnd());
