@@ -105,22 +105,11 @@ AudioInputScaffold {
         }
     }
 
-    Column {
+    TranscriptionProgressBlock {
         objectName: "busyBlock"
         width: parent.width
         visible: screen.isTranscribing
-        spacing: 12
-
-        Spinner {
-            anchors.horizontalCenter: parent.horizontalCenter
-            running: screen.isTranscribing
-        }
-        StyledText {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Transcribing…"
-            typeStyle: Theme.text.bodyMedium
-            color: Theme.colors.onSurfaceVariant
-        }
+        controller: screen
     }
 
     Shortcut {
@@ -130,9 +119,12 @@ AudioInputScaffold {
     }
 
     Card {
+        id: resultCard
+
         objectName: "resultCard"
         width: parent.width
-        visible: !screen.isTranscribing && screen.transcription !== ""
+        // Timed segments show as they arrive; a plain transcript once it is complete.
+        visible: screen.segments.count > 0 || !screen.isTranscribing && screen.transcription !== ""
 
         Column {
             width: parent.width
@@ -172,11 +164,36 @@ AudioInputScaffold {
                 typeStyle: Theme.text.bodySmall
                 color: Theme.colors.onSurfaceVariant
             }
+            PlaybackButtons {
+                objectName: "transcriptPlayback"
+                visible: screen.playsTranscript
+                playing: screen.audio !== null && screen.audio.isPlaying
+                onPlayPauseClicked: screen.toggleTranscriptPause()
+                onStopClicked: screen.stopTranscriptPlayback()
+            }
             SelectableText {
                 objectName: "transcriptText"
                 width: parent.width
+                visible: screen.segments.count === 0
                 text: screen.transcription
             }
+            TimedTranscript {
+                objectName: "timedTranscript"
+                width: parent.width
+                visible: screen.segments.count > 0
+                controller: screen
+            }
         }
+    }
+
+    // Copy without a selection takes the whole transcript; a selection keeps the usual copy.
+    Shortcut {
+        sequences: [StandardKey.Copy]
+        enabled: resultCard.visible && !root.hasSelection(root.Window.activeFocusItem)
+        onActivated: screen.copyTranscription()
+    }
+
+    function hasSelection(item: Item): bool {
+        return item !== null && item.selectedText !== undefined && item.selectedText !== "";
     }
 }

@@ -3,6 +3,7 @@ list(APPEND APP_SOURCES
     screens/history_list_model.cpp screens/history_list_model.h
     screens/history_recording.cpp screens/history_recording.h
     screens/history_screen.cpp screens/history_screen.h
+    screens/clock_text.cpp screens/clock_text.h
     screens/home_screen.cpp screens/home_screen.h
     screens/morph_work.cpp screens/morph_work.h
     screens/observed_state.h
@@ -12,6 +13,8 @@ list(APPEND APP_SOURCES
     screens/settings_screen.cpp screens/settings_screen.h
     screens/speed_text.cpp screens/speed_text.h
     screens/stt_screen.cpp screens/stt_screen.h
+    screens/transcript_segment_model.cpp screens/transcript_segment_model.h
+    screens/transcription_progress.cpp screens/transcription_progress.h
     screens/tts_screen.cpp screens/tts_screen.h
     screens/voice_effect.cpp screens/voice_effect.h
     screens/voice_morph_screen.cpp screens/voice_morph_screen.h
@@ -35,6 +38,9 @@ list(APPEND APP_QML_FILES
     screens/SettingsSection.qml
     screens/SpeedRow.qml
     screens/StatusBanner.qml
+    screens/TranscriptionProgressBlock.qml
+    screens/TimedTranscript.qml
+    screens/TimeButton.qml
     screens/SttScreenView.qml
     screens/TtsScreenView.qml
     screens/VoiceMorphScreenView.qml

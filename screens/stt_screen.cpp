@@ -3,9 +3,11 @@
 #include "platform/errors.h"
 #include "platform/fire_and_log.h"
 #include "screens/history_recording.h"
+#include "screens/playback_controls.h"
 #include "screens/screen_log.h"
 #include "screens/screen_presence.h"
 #include "services/api_service.h"
+#include "services/cancel_token.h"
 #include "transcript_export/transcript_exporter.h"
 
 #include <QClipboard>
@@ -14,8 +16,24 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+std::chrono::microseconds atSecond(double seconds) {
+    return std::chrono::microseconds(qint64(seconds * 1e6));
+}
+
+} // namespace
+
 SttScreen::SttScreen(QObject *parent)
     : AudioInputScreen(parent) {
+    // Every announcement of the audio controller arrives as changed().
+    connect(this, &AudioInputScreen::changed, this, &SttScreen::followPlayhead);
+}
+
+SttScreen::~SttScreen() {
+    // Nobody is left to see the outcome, so the service need not work on for it.
+    if (m_cancel)
+        m_cancel->cancel();
 }
 
 void SttScreen::setSettings(SettingsProvider *settings) {
@@ -39,10 +57,45 @@ void SttScreen::takeInput(const QString &path) {
     emit changed();
 }
 
+void SttScreen::close() {
+    AudioInputScreen::close();
+    cancelTranscription();
+}
+
 QCoro::Task<> SttScreen::recordAndTranscribe() {
     const std::optional<QString> recording = co_await recordOrStop();
     if (recording)
         co_await transcribeFile(*recording);
+}
+
+TranscriptionListener SttScreen::progressListener() {
+    QPointer<SttScreen> self(this);
+    // A report changes the screen only when it changes what the screen says, so a fast upload
+    // does not redraw it for every block sent.
+    auto report = [self](auto change) {
+        if (!stillShown(self))
+            return;
+        const QString before = self->m_progress.text() + self->m_progress.timeLeft();
+        const bool wasDeterminate = self->m_progress.determinate();
+        change(self->m_progress);
+        if (self->m_progress.text() + self->m_progress.timeLeft() != before
+            || self->m_progress.determinate() != wasDeterminate)
+            emit self->progressChanged();
+    };
+    return {
+        [report](qint64 sent, qint64 total) {
+            report([&](TranscriptionProgress &progress) { progress.uploaded(sent, total); });
+        },
+        [report](double done, std::optional<double> total) {
+            report([&](TranscriptionProgress &progress) {
+                progress.worked(done, total, TranscriptionProgress::Clock::now());
+            });
+        },
+        [self](const TranscriptSegment &segment) {
+            if (stillShown(self))
+                self->m_segments.append(segment);
+        },
+    };
 }
 
 QCoro::Task<> SttScreen::transcribeFile(QString path) {
@@ -51,25 +104,79 @@ QCoro::Task<> SttScreen::transcribeFile(QString path) {
     const QString language = m_settings->language();
     m_isTranscribing = true;
     m_transcription.clear();
+    m_transcript = {};
+    m_segments.replace({});
+    m_transcribedFile = path;
+    m_playsTranscript = false;
+    m_playingSegment = -1;
+    m_progress = {};
+    const auto cancel = std::make_shared<CancelToken>();
+    m_cancel = cancel;
     emit changed();
+    emit progressChanged();
+    emit playheadChanged();
 
     QPointer<SttScreen> self(this);
     try {
-        const QString text = co_await ApiService::transcribe(path, language);
+        const std::optional<Transcript> transcript =
+            co_await ApiService::transcribeTimed(path, language, progressListener(), cancel);
         if (!stillShown(self))
             co_return;
-        m_transcription = text;
-        m_transcript = Transcript{text, std::nullopt, {}};
-        m_transcribedFile = path;
-        recordInHistory(this, HistoryEntry::transcription(path, language, ApiService::sttBaseUrl,
-                                                          m_transcript));
+        if (transcript) {
+            m_transcript = *transcript;
+            m_transcription = transcript->text;
+            m_segments.replace(transcript->segments);
+            recordInHistory(this, HistoryEntry::transcription(path, language,
+                                                              ApiService::sttBaseUrl, *transcript));
+        } else {
+            m_segments.replace({});
+            emit transientMessage(QStringLiteral("Transcription cancelled"));
+        }
     } catch (const std::exception &error) {
         if (!stillShown(self))
             co_return;
+        m_segments.replace({});
         emit transientMessage(QStringLiteral("Transcription failed: ") + errorText(error));
     }
+    m_cancel.reset();
     m_isTranscribing = false;
     emit changed();
+}
+
+void SttScreen::cancelTranscription() {
+    if (m_cancel)
+        m_cancel->cancel();
+}
+
+QCoro::Task<> SttScreen::playFromSegment(int row) {
+    const QPointer<AudioProvider> player = audio();
+    if (!player || row < 0 || row >= m_segments.rowCount() || m_transcribedFile.isEmpty())
+        co_return;
+    const double start = m_segments.segments().at(row).start;
+    m_playsTranscript = true;
+    emit playheadChanged();
+    co_await player->playFile(m_transcribedFile);
+    if (player)
+        co_await player->seek(atSecond(start));
+}
+
+QCoro::Task<> SttScreen::resumeTranscript() {
+    const QPointer<AudioProvider> player = audio();
+    if (!player || m_transcribedFile.isEmpty())
+        co_return;
+    const auto position = std::chrono::microseconds(player->position());
+    co_await player->playFile(m_transcribedFile);
+    if (player)
+        co_await player->seek(position);
+}
+
+void SttScreen::followPlayhead() {
+    const int row =
+        m_playsTranscript && audio() ? m_segments.rowAt(double(audio()->position()) / 1e6) : -1;
+    if (row == m_playingSegment)
+        return;
+    m_playingSegment = row;
+    emit playheadChanged();
 }
 
 void SttScreen::requestRecordAndTranscribe() {
@@ -79,6 +186,28 @@ void SttScreen::requestRecordAndTranscribe() {
 void SttScreen::requestTranscribeSelectedFile() {
     if (m_selectedFile)
         fireAndLog(transcribeFile(*m_selectedFile), lcScreens, QStringLiteral("Transcribing"));
+}
+
+void SttScreen::requestPlayFromSegment(int row) {
+    fireAndLog(playFromSegment(row), lcScreens, QStringLiteral("Playing the transcribed file"));
+}
+
+void SttScreen::toggleTranscriptPause() {
+    if (!m_playsTranscript || !audio())
+        return;
+    if (audio()->isPlaying())
+        togglePlayback(audio(), QString());
+    else
+        fireAndLog(resumeTranscript(), lcScreens, QStringLiteral("Playing the transcribed file"));
+}
+
+void SttScreen::stopTranscriptPlayback() {
+    if (!m_playsTranscript)
+        return;
+    stopPlayback(audio());
+    m_playsTranscript = false;
+    m_playingSegment = -1;
+    emit playheadChanged();
 }
 
 void SttScreen::copyTranscription() const {

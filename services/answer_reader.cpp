@@ -1,6 +1,7 @@
 #include "services/answer_reader.h"
 
 #include "services/answer_file.h"
+#include "services/answer_lines.h"
 #include "services/outgoing_request.h"
 
 namespace {
@@ -13,13 +14,24 @@ bool isFollowedRedirect(CURL *easy, long status) {
     return location != nullptr;
 }
 
+bool isLineStream(CURL *easy) {
+    char *contentType = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
+    if (!contentType)
+        return false;
+    const QByteArray type = QByteArray(contentType).split(';').first().trimmed().toLower();
+    return type == "application/x-ndjson";
+}
+
 } // namespace
 
-AnswerReader::AnswerReader(CURL *easy, OkBody okBody, Limits limits, AnswerFile *okFile)
+AnswerReader::AnswerReader(CURL *easy, OkBody okBody, Limits limits, AnswerFile *okFile,
+                           AnswerLines *okLines)
     : m_easy(easy)
     , m_okBody(okBody)
     , m_limits(limits)
-    , m_okFile(okFile) {
+    , m_okFile(okFile)
+    , m_okLines(okLines) {
 }
 
 void AnswerReader::attach() {
@@ -31,6 +43,7 @@ void AnswerReader::restart() {
     m_body.clear();
     m_cut = false;
     m_tooLarge = false;
+    m_streamed = false;
 }
 
 void AnswerReader::rethrowFailure() const {
@@ -61,6 +74,13 @@ bool AnswerReader::take(QByteArrayView bytes) {
         return !m_tooLarge;
     case OkBody::Save:
         return save(bytes);
+    case OkBody::KeepOrLines:
+        if (m_streamed || isLineStream(m_easy)) {
+            m_streamed = true;
+            return handLines(bytes);
+        }
+        m_tooLarge = !keep(bytes, m_limits.okLimit);
+        return !m_tooLarge;
     }
     return false;
 }
@@ -71,6 +91,16 @@ bool AnswerReader::save(QByteArrayView bytes) {
         return true;
     } catch (...) {
         // An exception must not cross curl's C frames; it is raised once the transfer has ended.
+        m_failure = std::current_exception();
+        return false;
+    }
+}
+
+bool AnswerReader::handLines(QByteArrayView bytes) {
+    try {
+        m_okLines->take(bytes);
+        return true;
+    } catch (...) {
         m_failure = std::current_exception();
         return false;
     }

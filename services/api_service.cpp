@@ -2,6 +2,7 @@
 
 #include "platform/documents_directory.h"
 #include "platform/errors.h"
+#include "services/answer_lines.h"
 #include "services/api_exception.h"
 #include "services/json_shapes.h"
 #include "services/multipart_body.h"
@@ -9,6 +10,7 @@
 #include "services/response_text.h"
 #include "services/service_http.h"
 #include "services/synthesis_body.h"
+#include "services/transcript_stream.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -76,15 +78,43 @@ QCoro::Task<QStringList> fetchVoices(QString baseUrl) {
     co_return QStringList{u"default"_s};
 }
 
-QCoro::Task<QString> uploadForTranscript(QString baseUrl, QString audioPath, QString language) {
+// A service that knows the streamed answer sends it; any other answers plain JSON as before.
+constexpr char transcriptTypes[] = "application/x-ndjson, application/json";
+
+QCoro::Task<std::optional<Transcript>> uploadForTranscript(QString baseUrl, QString audioPath,
+                                                           QString language,
+                                                           TranscriptionListener listener,
+                                                           std::shared_ptr<CancelToken> cancel) {
     const QUrl url = serviceUrl(baseUrl, u"/api/transcribe"_s);
     auto body = std::make_unique<MultipartBody>(u"language"_s, language, u"audio"_s, audioPath,
                                                 newMultipartBoundary());
     const RequestHeader contentType{"content-type", body->contentType()};
-    const HttpAnswer answer = co_await httpPost(url, contentType, std::move(body));
-    if (answer.status != 200)
-        throwApiException(u"STT"_s, answer);
-    co_return transcriptFromJson(answerText(answer));
+    TranscriptStream stream(listener);
+    AnswerLines lines(okBodyLimit, [&stream, cancel](QByteArrayView line) {
+        // A cancel from within a report ends the stream before the next line is told.
+        if (cancel && cancel->isCancelled())
+            throw OperationCancelled{};
+        stream.take(line);
+    });
+    try {
+        // Called apart from the co_await: GCC 12 destroys the temporaries of a co_await
+        // expression a second time when the awaited task throws, as a cancel does.
+        QCoro::Task<HttpAnswer> posting =
+            httpPostStreaming(url, contentType, transcriptTypes, std::move(body), lines,
+                              TransferWatch{listener.uploaded, cancel});
+        const HttpAnswer answer = co_await std::move(posting);
+        if (answer.status != 200)
+            throwApiException(u"STT"_s, answer);
+        co_return answer.streamed ? stream.result() : transcriptFromJson(answerText(answer));
+    } catch (const OperationCancelled &) {
+    }
+    co_return std::nullopt;
+}
+
+// Without a cancel token the answer is always there.
+QCoro::Task<QString> textOf(QCoro::Task<std::optional<Transcript>> running) {
+    const std::optional<Transcript> transcript = co_await std::move(running);
+    co_return transcript->text;
 }
 
 QCoro::Task<QString> requestSpeech(QString baseUrl, QString text, QString voice, double speed) {
@@ -122,7 +152,14 @@ QCoro::Task<QStringList> ApiService::listVoices() {
 // The public operations copy their arguments into the coroutines, so a caller's temporaries may
 // go away while a request is running.
 QCoro::Task<QString> ApiService::transcribe(const QString &audioPath, const QString &language) {
-    return uploadForTranscript(sttBaseUrl, audioPath, language);
+    return textOf(uploadForTranscript(sttBaseUrl, audioPath, language, {}, {}));
+}
+
+QCoro::Task<std::optional<Transcript>>
+ApiService::transcribeTimed(const QString &audioPath, const QString &language,
+                            TranscriptionListener listener, std::shared_ptr<CancelToken> cancel) {
+    return uploadForTranscript(sttBaseUrl, audioPath, language, std::move(listener),
+                               std::move(cancel));
 }
 
 QCoro::Task<QString> ApiService::synthesize(const QString &text, const QString &voice,

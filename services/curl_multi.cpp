@@ -62,8 +62,18 @@ bool CurlMulti::start(CurlTransfer &transfer) {
 }
 
 void CurlMulti::stop(CurlTransfer &transfer) {
+    m_cancelledWhileActing.removeAll(&transfer);
     curl_multi_remove_handle(m_multi, transfer.handle());
     --m_running;
+}
+
+void CurlMulti::cancel(CurlTransfer &transfer) {
+    if (m_acting) {
+        m_cancelledWhileActing.append(&transfer);
+        return;
+    }
+    stop(transfer);
+    transfer.finish(CURLE_ABORTED_BY_CALLBACK);
 }
 
 bool CurlMulti::busy() {
@@ -104,8 +114,18 @@ int CurlMulti::scheduleTimeout(CURLM *, long milliseconds, void *self) {
 
 void CurlMulti::act(curl_socket_t socket, int events) {
     int running = 0;
+    m_acting = true;
     curl_multi_socket_action(m_multi, socket, events, &running);
+    m_acting = false;
     finishDone();
+    endCancelled();
+}
+
+void CurlMulti::endCancelled() {
+    // One at a time: telling a transfer resumes its coroutine, which may end others. A transfer
+    // leaves the list whenever it leaves curl, so every one still listed is alive.
+    while (!m_cancelledWhileActing.isEmpty())
+        cancel(*m_cancelledWhileActing.takeFirst());
 }
 
 void CurlMulti::finishDone() {
@@ -117,6 +137,7 @@ void CurlMulti::finishDone() {
         const CURLcode result = message->data.result;
         CurlTransfer *transfer = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+        m_cancelledWhileActing.removeAll(transfer);
         curl_multi_remove_handle(m_multi, easy);
         --m_running;
         transfer->finish(result);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -22,6 +23,9 @@ public:
     bool start(CurlTransfer &transfer);
     // Ends a transfer before it has finished; nothing is told.
     void stop(CurlTransfer &transfer);
+    // Ends a transfer before it has finished and tells it so. Called from within curl's
+    // callbacks, it waits until curl has returned, as curl requires.
+    void cancel(CurlTransfer &transfer);
     // Whether a transfer is still running; false when none was ever started.
     static bool busy();
 
@@ -34,8 +38,12 @@ private:
     void act(curl_socket_t socket, int events);
     void finishDone();
 
+    void endCancelled();
+
     CURLM *m_multi;
     int m_running = 0;
+    bool m_acting = false;
+    QList<CurlTransfer *> m_cancelledWhileActing;
     QTimer m_timeout;
     static inline QPointer<CurlMulti> s_instance;
 };

@@ -25,6 +25,10 @@ CurlTransfer::~CurlTransfer() {
 
 bool CurlTransfer::start(std::coroutine_handle<> waiting) {
     m_errorBuffer[0] = '\0';
+    if (m_cancelled) {
+        m_result = CURLE_ABORTED_BY_CALLBACK;
+        return false;
+    }
     CurlMulti &multi = CurlMulti::instance();
     if (!multi.start(*this)) {
         m_result = CURLE_FAILED_INIT;
@@ -33,6 +37,12 @@ bool CurlTransfer::start(std::coroutine_handle<> waiting) {
     m_runningOn = &multi;
     m_waiting = waiting;
     return true;
+}
+
+void CurlTransfer::cancel() {
+    m_cancelled = true;
+    if (m_runningOn)
+        m_runningOn->cancel(*this);
 }
 
 void CurlTransfer::finish(CURLcode result) {

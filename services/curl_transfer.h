@@ -35,6 +35,11 @@ public:
     // What went wrong, in curl's words as far as it has them.
     QString errorText() const;
 
+    // Ends the transfer at once, closing its connection, and resumes the waiting coroutine; a
+    // transfer not yet started will not start. Safe from within curl's own callbacks.
+    void cancel();
+    bool cancelled() const { return m_cancelled; }
+
 private:
     friend class CurlMulti;
     bool start(std::coroutine_handle<> waiting);
@@ -43,6 +48,7 @@ private:
 
     CURL *m_easy;
     CURLcode m_result = CURLE_OK;
+    bool m_cancelled = false;
     QPointer<CurlMulti> m_runningOn; // set while the multi handle holds the transfer
     std::coroutine_handle<> m_waiting;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};

@@ -45,14 +45,70 @@ std::optional<QStringList> voicesFromJson(const QString &text) {
     return names;
 }
 
-QString transcriptFromJson(const QString &text) {
+namespace {
+
+std::optional<TranscriptWord> wordFromJson(const QJsonValue &value) {
+    const QJsonObject word = value.toObject();
+    const QJsonValue start = word.value(u"start"_s);
+    const QJsonValue end = word.value(u"end"_s);
+    const QJsonValue text = word.value(u"word"_s);
+    if (!start.isDouble() || !end.isDouble() || !text.isString())
+        return std::nullopt;
+    return TranscriptWord{start.toDouble(), end.toDouble(), text.toString()};
+}
+
+QList<TranscriptSegment> segmentsFromJson(const QJsonValue &value) {
+    QList<TranscriptSegment> segments;
+    for (const QJsonValue &entry : value.toArray()) {
+        auto segment = segmentFromJson(entry);
+        if (!segment)
+            return {};
+        segments.append(std::move(*segment));
+    }
+    return segments;
+}
+
+} // namespace
+
+std::optional<TranscriptSegment> segmentFromJson(const QJsonValue &value) {
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject segment = value.toObject();
+    const QJsonValue start = segment.value(u"start"_s);
+    const QJsonValue end = segment.value(u"end"_s);
+    const QJsonValue text = segment.value(u"text"_s);
+    const QJsonValue words = segment.value(u"words"_s);
+    if (!start.isDouble() || !end.isDouble() || !text.isString())
+        return std::nullopt;
+    if (!words.isUndefined() && !words.isNull() && !words.isArray())
+        return std::nullopt;
+    TranscriptSegment result{start.toDouble(), end.toDouble(), text.toString(), {}};
+    for (const QJsonValue &entry : words.toArray()) {
+        auto word = wordFromJson(entry);
+        if (!word)
+            return std::nullopt;
+        result.words.append(std::move(*word));
+    }
+    return result;
+}
+
+Transcript transcriptFromObject(const QJsonObject &answer) {
+    const QJsonValue text = answer.value(u"text"_s);
+    Transcript transcript;
+    if (!text.isUndefined() && !text.isNull()) {
+        if (!text.isString())
+            throw TypeError(u"The transcription answer's \"text\" is not a string"_s);
+        transcript.text = text.toString();
+    }
+    if (const QJsonValue duration = answer.value(u"duration"_s); duration.isDouble())
+        transcript.duration = duration.toDouble();
+    transcript.segments = segmentsFromJson(answer.value(u"segments"_s));
+    return transcript;
+}
+
+Transcript transcriptFromJson(const QString &text) {
     const QJsonValue document = parseJsonValue(text);
     if (!document.isObject())
         throw TypeError(u"The transcription answer is not a JSON object"_s);
-    const QJsonValue transcript = document.toObject().value(u"text"_s);
-    if (transcript.isUndefined() || transcript.isNull())
-        return QString();
-    if (!transcript.isString())
-        throw TypeError(u"The transcription answer's \"text\" is not a string"_s);
-    return transcript.toString();
+    return transcriptFromObject(document.toObject());
 }

@@ -14,6 +14,7 @@ struct OutgoingRequest {
     Method method = Method::Get;
     QByteArray url;            // fully encoded, as the HTTP client takes it
     RequestHeader contentType; // POST only
+    QByteArray accept;         // the Accept header's value; none when empty
     QIODevice *body = nullptr; // POST only, random access, not owned
 };
 

@@ -2,7 +2,9 @@
 
 #include "platform/errors.h"
 #include "services/answer_file.h"
+#include "services/answer_lines.h"
 #include "services/answer_reader.h"
+#include "services/cancel_token.h"
 #include "services/curl_transfer.h"
 #include "services/outgoing_request.h"
 
@@ -45,13 +47,18 @@ int seekBody(void *device, curl_off_t offset, int origin) {
 // Sets up the handle for one request; the answer holds the headers curl reads while sending.
 HeaderList configure(CURL *easy, const OutgoingRequest &outgoing) {
     curl_easy_setopt(easy, CURLOPT_URL, outgoing.url.constData());
+    HeaderList headers(nullptr, &curl_slist_free_all);
+    if (!outgoing.accept.isEmpty()) {
+        const QByteArray accept = "Accept: " + outgoing.accept;
+        headers.reset(curl_slist_append(headers.release(), accept.constData()));
+    }
     if (outgoing.method == OutgoingRequest::Method::Get) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-        return HeaderList(nullptr, &curl_slist_free_all);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+        return headers;
     }
     const QByteArray contentType = outgoing.contentType.name + ": " + outgoing.contentType.value;
-    HeaderList headers(curl_slist_append(nullptr, contentType.constData()), &curl_slist_free_all);
+    headers.reset(curl_slist_append(headers.release(), contentType.constData()));
     // The body follows the header at once: a server that refuses it closes the connection, and
     // waiting for "100 Continue" would only slow every upload.
     headers.reset(curl_slist_append(headers.release(), "Expect:"));
@@ -94,6 +101,8 @@ QCoro::Task<HttpAnswer> exchange(QUrl url, OutgoingRequest outgoing, CurlTransfe
         reader.restart();
         const CURLcode result = co_await transfer.perform();
 
+        if (transfer.cancelled())
+            throw OperationCancelled{};
         reader.rethrowFailure();
         if (result == CURLE_ABORTED_BY_CALLBACK && outgoing.body)
             throw PlatformError(outgoing.body->errorString());
@@ -112,7 +121,8 @@ QCoro::Task<HttpAnswer> exchange(QUrl url, OutgoingRequest outgoing, CurlTransfe
                                  infoText(easy, CURLINFO_CONTENT_TYPE),
                                  reader.body(),
                                  reader.cut(),
-                                 {}};
+                                 {},
+                                 reader.streamed()};
         if (redirects == maxRedirects) {
             throw PlatformError(u"Too many redirects: more than %1 in a row from %2"_s.arg(
                 QString::number(maxRedirects), url.toString()));
@@ -122,6 +132,22 @@ QCoro::Task<HttpAnswer> exchange(QUrl url, OutgoingRequest outgoing, CurlTransfe
 }
 
 constexpr AnswerReader::Limits memoryLimits{okBodyLimit, errorBodyLimit};
+
+// Reports the upload's progress each time more of the body has gone out.
+struct UploadReport {
+    std::function<void(qint64, qint64)> uploaded;
+    curl_off_t lastSent = -1;
+
+    static int progress(void *self, curl_off_t, curl_off_t, curl_off_t total,
+                        curl_off_t sent) noexcept {
+        auto *report = static_cast<UploadReport *>(self);
+        if (sent != report->lastSent && total > 0) {
+            report->lastSent = sent;
+            report->uploaded(qint64(sent), qint64(total));
+        }
+        return 0;
+    }
+};
 
 } // namespace
 
@@ -144,7 +170,8 @@ QCoro::Task<HttpAnswer> httpPost(QUrl url, RequestHeader contentType,
                                  std::unique_ptr<QIODevice> body) {
     CurlTransfer transfer;
     AnswerReader reader(transfer.handle(), AnswerReader::OkBody::Keep, memoryLimits);
-    OutgoingRequest outgoing{OutgoingRequest::Method::Post, {}, std::move(contentType), body.get()};
+    OutgoingRequest outgoing{
+        OutgoingRequest::Method::Post, {}, std::move(contentType), {}, body.get()};
     co_return co_await exchange(url, std::move(outgoing), transfer, reader);
 }
 
@@ -154,10 +181,33 @@ QCoro::Task<HttpAnswer> httpPostSavingOk(QUrl url, RequestHeader contentType,
     CurlTransfer transfer;
     AnswerFile file(std::move(target));
     AnswerReader reader(transfer.handle(), AnswerReader::OkBody::Save, memoryLimits, &file);
-    OutgoingRequest outgoing{OutgoingRequest::Method::Post, {}, std::move(contentType), body.get()};
+    OutgoingRequest outgoing{
+        OutgoingRequest::Method::Post, {}, std::move(contentType), {}, body.get()};
     HttpAnswer answer = co_await exchange(url, std::move(outgoing), transfer, reader);
     if (answer.status == 200)
         answer.savedPath = file.commit();
+    co_return answer;
+}
+
+QCoro::Task<HttpAnswer> httpPostStreaming(QUrl url, RequestHeader contentType, QByteArray accept,
+                                          std::unique_ptr<QIODevice> body, AnswerLines &lines,
+                                          TransferWatch watch) {
+    // Curl may report progress until its handle is cleaned up, so the report outlives it.
+    UploadReport report{std::move(watch.uploaded)};
+    CurlTransfer transfer;
+    AnswerReader reader(transfer.handle(), AnswerReader::OkBody::KeepOrLines, memoryLimits, nullptr,
+                        &lines);
+    if (report.uploaded) {
+        curl_easy_setopt(transfer.handle(), CURLOPT_XFERINFOFUNCTION, &UploadReport::progress);
+        curl_easy_setopt(transfer.handle(), CURLOPT_XFERINFODATA, &report);
+        curl_easy_setopt(transfer.handle(), CURLOPT_NOPROGRESS, 0L);
+    }
+    const CancelToken::Hook hook(watch.cancel.get(), [&transfer] { transfer.cancel(); });
+    OutgoingRequest outgoing{
+        OutgoingRequest::Method::Post, {}, std::move(contentType), std::move(accept), body.get()};
+    HttpAnswer answer = co_await exchange(url, std::move(outgoing), transfer, reader);
+    if (answer.streamed)
+        lines.finish();
     co_return answer;
 }
 

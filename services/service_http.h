@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 
+class AnswerLines;
+class CancelToken;
+
 // A complete HTTP answer.
 struct HttpAnswer {
     int status = 0;
@@ -18,6 +21,7 @@ struct HttpAnswer {
     QByteArray body;        // in memory, up to its limit, unless it went to a file
     bool bodyCut = false;   // the body of a non-200 answer went past its limit and was cut there
     QString savedPath;      // the file a 200 body was saved to, if it was
+    bool streamed = false;  // the 200 body came as newline-delimited JSON and went to the lines
 };
 
 // How much of an answer is held in memory: a 200 body (JSON) past its limit is refused, the
@@ -43,6 +47,21 @@ QCoro::Task<HttpAnswer> httpPost(QUrl url, RequestHeader contentType,
 QCoro::Task<HttpAnswer> httpPostSavingOk(QUrl url, RequestHeader contentType,
                                          std::unique_ptr<QIODevice> body,
                                          std::function<QString()> target);
+
+// How a streamed POST reports its upload and how its caller stops it.
+struct TransferWatch {
+    // Bytes of the request body sent so far, of its whole size; must not throw.
+    std::function<void(qint64 sent, qint64 total)> uploaded;
+    std::shared_ptr<CancelToken> cancel;
+};
+
+// As httpPost, with an Accept header. A 200 answer of newline-delimited JSON goes to `lines` as
+// it arrives, each line bounded by okBodyLimit rather than the whole body; any other 200 body is
+// kept as httpPost keeps it. Once cancelled, the connection is closed at once and
+// OperationCancelled is thrown.
+QCoro::Task<HttpAnswer> httpPostStreaming(QUrl url, RequestHeader contentType, QByteArray accept,
+                                          std::unique_ptr<QIODevice> body, AnswerLines &lines,
+                                          TransferWatch watch);
 
 // Whether a GET of url is answered with status 200 within the limit, counted from now and
 // covering connecting, sending and the whole body (which is dropped unread). Never throws; at the

@@ -1,8 +1,10 @@
 list(APPEND APP_SOURCES
     services/answer_file.cpp services/answer_file.h
+    services/answer_lines.cpp services/answer_lines.h
     services/answer_reader.cpp services/answer_reader.h
     services/api_exception.h
     services/api_service.cpp services/api_service.h
+    services/cancel_token.cpp services/cancel_token.h
     services/curl_multi.cpp services/curl_multi.h
     services/curl_transfer.cpp services/curl_transfer.h
     services/json_shapes.cpp services/json_shapes.h
@@ -14,4 +16,6 @@ list(APPEND APP_SOURCES
     services/speed_format.cpp services/speed_format.h
     services/synthesis_body.cpp services/synthesis_body.h
     services/transcript.h
+    services/transcript_stream.cpp services/transcript_stream.h
+    services/transcription_listener.h
 )

@@ -35,7 +35,7 @@ private slots:
         QFETCH(bool, keepsPost);
         QBuffer body;
         const OutgoingRequest post{
-            OutgoingRequest::Method::Post, from, {"Content-Type", "application/json"}, &body};
+            OutgoingRequest::Method::Post, from, {"Content-Type", "application/json"}, {}, &body};
 
         const OutgoingRequest next = redirected(post, status, location);
         QCOMPARE(next.url, location);

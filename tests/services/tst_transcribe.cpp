@@ -107,6 +107,8 @@ private slots:
         QCOMPARE(request.headerCount("content-length"), 1);
         QCOMPARE(request.header("content-length").toLongLong(), request.body.size());
         QVERIFY(request.header("transfer-encoding").isEmpty());
+        QCOMPARE(request.headerCount("accept"), 1);
+        QCOMPARE(request.header("accept"), "application/x-ndjson, application/json");
 
         const QByteArray fieldHeaderBlock = fieldHeaders + crlf;
         const QByteArray fileHeaderBlock = "content-type: application/octet-stream" + crlf

@@ -216,6 +216,13 @@ ScriptedResponse ScriptedResponse::streamed(int status, const QByteArray &conten
     return response;
 }
 
+ScriptedResponse ScriptedResponse::held(int status, const QByteArray &contentType) {
+    ScriptedResponse response = text(status, {}, contentType);
+    response.kind = Kind::Held;
+    response.headers.append({QByteArray("Transfer-Encoding"), QByteArray("chunked")});
+    return response;
+}
+
 ScriptedResponse ScriptedResponse::withHeader(const QByteArray &name,
                                               const QByteArray &value) const {
     ScriptedResponse response = *this;
@@ -371,6 +378,12 @@ void LocalHttpServer::respond(QTcpSocket *socket, const RecordedRequest &request
         stream(socket, response.streamedBytes);
         return;
     }
+    if (response.kind == ScriptedResponse::Kind::Held) {
+        socket->write(head);
+        socket->flush();
+        m_held = socket;
+        return;
+    }
 
     const bool truncate = response.kind == ScriptedResponse::Kind::CloseMidBody
                           || response.kind == ScriptedResponse::Kind::StallMidBody;
@@ -407,4 +420,20 @@ void LocalHttpServer::stream(QTcpSocket *socket, qint64 fillerBytes) {
     };
     connect(socket, &QTcpSocket::bytesWritten, this, pump);
     pump();
+}
+
+bool LocalHttpServer::sendChunk(const QByteArray &bytes) {
+    if (!m_held || m_held->state() != QAbstractSocket::ConnectedState)
+        return false;
+    m_held->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+    m_held->flush();
+    return true;
+}
+
+bool LocalHttpServer::endChunks() {
+    if (!m_held || m_held->state() != QAbstractSocket::ConnectedState)
+        return false;
+    m_held->write("0\r\n\r\n");
+    m_held->flush();
+    return true;
 }

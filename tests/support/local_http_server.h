@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <utility>
@@ -58,6 +59,8 @@ struct ScriptedResponse {
         ResetMidRequest, // reset the connection once bytesBeforeClose of the body have arrived
         Streamed, // the body is `body` then `streamedBytes` bytes of filler, made as the socket
                   // drains; endless (and delimited by closing) when streamedBytes is negative
+        Held,     // send the head of a chunked answer, then the chunks the test hands over with
+                  // sendChunk() and endChunks(), on the connection of the latest such answer
     };
 
     Kind kind = Kind::Answer;
@@ -82,6 +85,8 @@ struct ScriptedResponse {
     // `start` then filler; `fillerBytes` < 0 for an endless body.
     static ScriptedResponse streamed(int status, const QByteArray &contentType,
                                      const QByteArray &start, qint64 fillerBytes);
+    // The head of a chunked answer; its body comes from sendChunk().
+    static ScriptedResponse held(int status, const QByteArray &contentType);
     ScriptedResponse withHeader(const QByteArray &name, const QByteArray &value) const;
     ScriptedResponse delayed(int ms) const;
 };
@@ -109,6 +114,13 @@ public:
     // Body bytes of Streamed answers handed to the sockets so far.
     qint64 streamedBodyBytes() const { return m_streamedBodyBytes; }
 
+    // Whether the latest Held answer's connection is still open.
+    bool holding() const { return !m_held.isNull(); }
+    // One chunk of the latest Held answer, sent at once; false when its connection is gone.
+    bool sendChunk(const QByteArray &bytes);
+    // The last chunk of the latest Held answer.
+    bool endChunks();
+
 signals:
     void requestRecorded(const RecordedRequest &request);
 
@@ -135,4 +147,5 @@ private:
     int m_accepted = 0;
     int m_open = 0;
     qint64 m_streamedBodyBytes = 0;
+    QPointer<QTcpSocket> m_held;
 };
