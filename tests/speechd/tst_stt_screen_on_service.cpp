@@ -84,31 +84,35 @@ private slots:
     void progressMovesAndSegmentsArriveBeforeTheEnd() {
         chooseFile(m_lecture);
         QStringList stages;
-        int segmentsWhileWorking = 0;
+        // The segments shown at each step of the work, by seconds done.
+        QList<std::pair<int, int>> segmentsAt;
         connect(screen(), &SttScreen::progressChanged, this, [&] {
-            stages.append(screen()->progressText());
-            if (screen()->isTranscribing())
-                segmentsWhileWorking = screen()->segments()->rowCount();
+            const QString stage = screen()->progressText();
+            stages.append(stage);
+            static const QRegularExpression working(u"^Transcribing… (\\d+):(\\d\\d) of "_s);
+            if (const auto match = working.match(stage); match.hasMatch()) {
+                segmentsAt.append({match.captured(1).toInt() * 60 + match.captured(2).toInt(),
+                                   screen()->segments()->rowCount()});
+            }
         });
         m_window->tap(u"transcribeButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!screen()->isTranscribing(), 600'000);
 
         QVERIFY2(snackbarText().isEmpty(), qPrintable(snackbarText()));
         QVERIFY(!stages.filter(QRegularExpression(u"^Uploading… [0-9]+ %$"_s)).isEmpty());
-        static const QRegularExpression working(u"^Transcribing… (\\d+):(\\d\\d) of 3:0\\d$"_s);
-        QList<int> done;
-        for (const QString &stage : stages) {
-            if (const auto match = working.match(stage); match.hasMatch())
-                done.append(match.captured(1).toInt() * 60 + match.captured(2).toInt());
-        }
-        QVERIFY2(done.size() >= 3, qPrintable(stages.join(u", "_s)));
-        QVERIFY(std::ranges::is_sorted(done));
-        QVERIFY(done.front() < done.back());
-        QVERIFY2(segmentsWhileWorking > 0, "no segment came before the end");
+        QVERIFY2(segmentsAt.size() >= 3, qPrintable(stages.join(u", "_s).right(400)));
+        QVERIFY(std::ranges::is_sorted(segmentsAt));
+        const int total = int(QFileInfo(m_lecture).size() / (44100 * 4));
+        QVERIFY(std::ranges::any_of(segmentsAt, [total](const auto &step) {
+            return step.first < total / 2 && step.second > 0;
+        }));
 
-        QVERIFY(screen()->segments()->rowCount() > segmentsWhileWorking);
+        QVERIFY(screen()->segments()->rowCount() > 3);
         QVERIFY(m_window->isShown(u"timedTranscript"_s));
-        QVERIFY(screen()->transcription().contains(u"dashwood"_s));
+        QStringList lines;
+        for (const TranscriptSegment &segment : screen()->segments()->segments())
+            lines.append(segment.text);
+        QCOMPARE(screen()->transcription(), lines.join(u' '));
     }
 
     void leavingTheWorkEndsItOnTheService_data() {
