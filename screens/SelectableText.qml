@@ -9,6 +9,9 @@ import Orvalin
 T.TextArea {
     id: root
 
+    // The template leaves the size to a style; this is the size of the text itself.
+    implicitWidth: contentWidth + leftPadding + rightPadding
+    implicitHeight: contentHeight + topPadding + bottomPadding
     padding: 0
     activeFocusOnTab: true
     readOnly: true

@@ -140,6 +140,7 @@ AudioInputScaffold {
                 }
                 IconButton {
                     objectName: "copyButton"
+                    enabled: !screen.isTranscribing
                     iconName: "content_copy"
                     iconSize: 18
                     tooltip: "Copy"
@@ -149,6 +150,7 @@ AudioInputScaffold {
                     id: exportButton
 
                     objectName: "exportButton"
+                    enabled: !screen.isTranscribing
                     iconName: "save_alt"
                     iconSize: 18
                     tooltip: "Export…"
@@ -158,7 +160,8 @@ AudioInputScaffold {
             StyledText {
                 objectName: "exportLimit"
                 width: parent.width
-                visible: screen.exportLimit !== ""
+                // Known once the whole answer is in.
+                visible: !screen.isTranscribing && screen.exportLimit !== ""
                 text: screen.exportLimit
                 wrapMode: Text.Wrap
                 typeStyle: Theme.text.bodySmall
