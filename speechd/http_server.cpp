@@ -161,11 +161,12 @@ HttpServer::HttpServer(const Settings &settings, Router router, WorkerPool &reco
     if (settings.inheritedSocket < 0 && settings.address.ss_family == AF_INET6)
         flags |= MHD_USE_IPv6;
     MHD_OptionItem options[] = {
+        // First, so that libmicrohttpd's diagnostics about the options after it reach it too.
+        {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&HttpCallbacks::log), nullptr},
         {MHD_OPTION_THREAD_POOL_SIZE, settings.networkThreads, nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, settings.maxConnections, nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(settings.idleTimeout.count()),
          nullptr},
-        {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&HttpCallbacks::log), nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HttpCallbacks::completed), this},
         {MHD_OPTION_NOTIFY_CONNECTION,
          reinterpret_cast<intptr_t>(&HttpCallbacks::connectionChanged), this},

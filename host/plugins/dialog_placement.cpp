@@ -1,6 +1,7 @@
 #include "host/plugins/dialog_placement.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -22,5 +23,15 @@ void attachTo(QWidget &dialog, QWindow *window) {
     dialog.winId();
     dialog.windowHandle()->setTransientParent(window);
     dialog.adjustSize();
-    dialog.move(window->geometry().center() - dialog.rect().center());
+    QRect placed = dialog.rect();
+    placed.moveCenter(window->geometry().center());
+    // A dialog wider than a window at the screen's edge would start off the screen.
+    if (const QScreen *screen = window->screen()) {
+        const QRect room = screen->availableGeometry();
+        placed.moveLeft(std::clamp(placed.left(), room.left(),
+                                   std::max(room.left(), room.right() - placed.width() + 1)));
+        placed.moveTop(std::clamp(placed.top(), room.top(),
+                                  std::max(room.top(), room.bottom() - placed.height() + 1)));
+    }
+    dialog.move(placed.topLeft());
 }

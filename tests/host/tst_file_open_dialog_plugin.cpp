@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QQuickView>
+#include <QScreen>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -36,7 +37,7 @@ class TestFileOpenDialogPlugin : public QObject {
 private slots:
     void init() {
         m_window = std::make_unique<QQuickView>();
-        m_window->setGeometry(300, 200, 420, 820);
+        m_window->setGeometry(200, 50, 420, 700);
         m_window->show();
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -75,6 +76,21 @@ private slots:
         const std::optional<QString> chosen = QCoro::waitFor(choice);
         QVERIFY(chosen.has_value());
         QCOMPARE(*chosen, QFileInfo(path).absoluteFilePath());
+    }
+
+    void aWindowAtTheScreensEdgeKeepsTheDialogOnTheScreen() {
+        m_window->setGeometry(0, 0, 420, 700);
+        QtFileOpenDialog files;
+        QCoro::Task<std::optional<QString>> choice = files.chooseFile({u"wav"_s});
+        QFileDialog *dialog = theDialog();
+        QVERIFY(dialog);
+        // Centred, it would start left of the screen.
+        QVERIFY(m_window->geometry().center().x() < dialog->width() / 2);
+        const QRect room = m_window->screen()->availableGeometry();
+        QVERIFY2(room.contains(dialog->geometry()),
+                 qPrintable(u"%1,%2"_s.arg(dialog->x()).arg(dialog->y())));
+        dialog->reject();
+        QVERIFY(!QCoro::waitFor(choice).has_value());
     }
 
     void aSecondRequestWhileOneIsOpenOpensNoSecondDialog() {
