@@ -55,6 +55,11 @@ Reply transcript(const TimedTranscript &transcript) {
                            {u"segments"_s, segments}});
 }
 
+Reply streamedTranscriptEnd(const TimedTranscript &transcript) {
+    return jsonReply(
+        200, {{u"text"_s, fromUtf8(transcript.text)}, {u"duration"_s, transcript.duration}});
+}
+
 std::string progressLine(double done, std::optional<double> total) {
     const QJsonValue totalValue = total ? QJsonValue(*total) : QJsonValue(QJsonValue::Null);
     return line({{u"progress"_s, QJsonObject{{u"done"_s, done}, {u"total"_s, totalValue}}}});

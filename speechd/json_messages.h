@@ -27,6 +27,9 @@ inline constexpr const char *streamContentType = "application/x-ndjson; charset=
 std::string progressLine(double done, std::optional<double> total);
 // {"segment": {...}}
 std::string segmentLine(const TimedSegment &segment);
+// The last line: {"text": ..., "duration": seconds}. The segments went out as their own lines;
+// repeated here, hours of them with their word times would make one line of several MiB.
+Reply streamedTranscriptEnd(const TimedTranscript &transcript);
 // 503 {"error": "The service is stopping."}
 Reply stopping();
 // {"status": "ok"}

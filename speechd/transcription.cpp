@@ -89,9 +89,10 @@ Reply transcribe(const UploadFile &audio, JobContext &context, Answer answer) {
                                         " MP3, Ogg Vorbis, FLAC or AAC, sampled at 8 kHz or"
                                         " more).");
     }
-    if (streamed)
-        progress.report(transcript.duration, true);
-    return JsonMessages::transcript(transcript);
+    if (!streamed)
+        return JsonMessages::transcript(transcript);
+    progress.report(transcript.duration, true);
+    return JsonMessages::streamedTranscriptEnd(transcript);
 }
 
 } // namespace Transcription

@@ -47,7 +47,7 @@ private slots:
     }
 
     // Progress only grows and never passes the total, the segments come as they are final, and
-    // the last line is the plain answer to the same upload.
+    // the last line is the plain answer to the same upload without the segments already sent.
     void streamEndsWithThePlainAnswer() {
         const TranscriptionAnswer plain =
             transcribeFile(m_service->url(), m_recording, TranscriptionUpload::Answer::plain);
@@ -60,7 +60,9 @@ private slots:
         QCOMPARE(streamed.contentType, "application/x-ndjson; charset=utf-8");
         QVERIFY(streamed.body.endsWith('\n'));
         QCOMPARE(streamed.lines.size(), streamed.body.count('\n'));
-        QCOMPARE(streamed.lines.last(), plain.json);
+        QJsonObject plainWithoutSegments = plain.json;
+        plainWithoutSegments.remove(u"segments"_s);
+        QCOMPARE(streamed.lines.last(), plainWithoutSegments);
 
         const double duration = plain.json.value(u"duration"_s).toDouble();
         double done = -1;
