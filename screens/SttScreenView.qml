@@ -191,12 +191,14 @@ AudioInputScaffold {
 
     // Copy without a selection takes the whole transcript; a selection keeps the usual copy.
     Shortcut {
-        sequences: [StandardKey.Copy]
+        // The copy keys of every Linux desktop.
+        sequences: ["Ctrl+C", "Ctrl+Ins"]
         enabled: resultCard.visible && !root.hasSelection(root.Window.activeFocusItem)
         onActivated: screen.copyTranscription()
     }
 
-    function hasSelection(item: Item): bool {
+    // Any text control: they share no type that has the property.
+    function hasSelection(item: var): bool {
         return item !== null && item.selectedText !== undefined && item.selectedText !== "";
     }
 }

@@ -16,8 +16,17 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
     Accessible.onPressAction: if (root.enabled) root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
+    Keys.onPressed: event => keyClick.press(event)
+    Keys.onReleased: event => keyClick.release(event)
+
+    KeyClick {
+        id: keyClick
+
+        // Space too, instead of the template's own handling, which takes a repeat for a new press.
+        keys: [Qt.Key_Space, Qt.Key_Return, Qt.Key_Enter]
+        active: root.activeFocus && root.enabled
+        onActivated: root.clicked()
+    }
 
     contentItem: StyledText {
         id: label
@@ -37,7 +46,7 @@ T.AbstractButton {
             radius: parent.radius
             tint: Theme.colors.primary
             hovered: root.hovered
-            pressed: root.down
+            pressed: root.down || keyClick.held
         }
         FocusRing {
             shown: root.visualFocus

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvalin
@@ -5,66 +7,82 @@ import Orvalin
 // A timed transcript: each segment's start time, a button that plays the transcribed file from
 // there, before its selectable text. It follows the newest segment as segments arrive unless the
 // user has scrolled up, and keeps the segment under the playhead in sight.
-ListView {
+Item {
     id: root
 
     required property SttScreen controller
-    // Whether new segments scroll into view; the user scrolling up stops it, back to the end
-    // starts it again.
-    property bool following: true
 
-    model: controller.segments
-    implicitHeight: Math.min(contentHeight, 360)
-    spacing: 8
-    clip: true
-    boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    implicitHeight: list.implicitHeight
 
-    onMovementEnded: following = atYEnd
-    onCountChanged: if (following) Qt.callLater(root.positionViewAtEnd)
+    ListView {
+        id: list
 
-    Connections {
-        target: root.controller
-        function onPlayheadChanged() {
-            if (root.controller.playingSegment >= 0)
-                root.positionViewAtIndex(root.controller.playingSegment, ListView.Contain);
+        // Whether new segments scroll into view; the user scrolling up stops it, back to the end
+        // starts it again.
+        property bool following: true
+
+        anchors.fill: parent
+        model: root.controller.segments
+        implicitHeight: Math.min(contentHeight, 360)
+        spacing: 8
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        onMovementEnded: following = atYEnd
+        // Once the new row is laid out.
+        onCountChanged: if (following) toTheEnd.restart()
+
+        Timer {
+            id: toTheEnd
+
+            interval: 0
+            onTriggered: list.positionViewAtEnd()
         }
-    }
 
-    delegate: Rectangle {
-        id: row
-
-        required property int index
-        required property string timeText
-        required property string text
-        required property string playName
-
-        width: ListView.view.width
-        implicitHeight: Math.max(time.implicitHeight, words.implicitHeight) + 8
-        radius: 8
-        color: index === root.controller.playingSegment ? Theme.colors.secondaryContainer
-                                                    : "transparent"
-
-        TimeButton {
-            id: time
-
-            objectName: "segmentTime" + row.index
-            x: 4
-            y: 4
-            text: row.timeText
-            accessibleName: row.playName
-            onClicked: root.controller.requestPlayFromSegment(row.index)
+        Connections {
+            target: root.controller
+            function onPlayheadChanged() {
+                if (root.controller.playingSegment >= 0)
+                    list.positionViewAtIndex(root.controller.playingSegment, ListView.Contain);
+            }
         }
-        SelectableText {
-            id: words
 
-            objectName: "segmentText" + row.index
-            anchors.left: time.right
-            anchors.leftMargin: 12
-            anchors.right: parent.right
-            anchors.rightMargin: 4
-            y: 4
-            text: row.text
+        delegate: Rectangle {
+            id: row
+
+            required property int index
+            required property string timeText
+            required property string text
+            required property string playName
+
+            width: ListView.view.width
+            implicitHeight: Math.max(time.implicitHeight, words.implicitHeight) + 8
+            radius: 8
+            color: row.index === root.controller.playingSegment ? Theme.colors.secondaryContainer
+                                                                : "transparent"
+
+            TimeButton {
+                id: time
+
+                objectName: "segmentTime" + row.index
+                x: 4
+                y: 4
+                text: row.timeText
+                accessibleName: row.playName
+                onClicked: root.controller.requestPlayFromSegment(row.index)
+            }
+            SelectableText {
+                id: words
+
+                objectName: "segmentText" + row.index
+                anchors.left: time.right
+                anchors.leftMargin: 12
+                anchors.right: parent.right
+                anchors.rightMargin: 4
+                y: 4
+                text: row.text
+            }
         }
     }
 }

@@ -31,6 +31,8 @@ T.Button {
     KeyClick {
         id: keyClick
 
+        // Space too, instead of the template's own handling, which takes a repeat for a new press.
+        keys: [Qt.Key_Space, Qt.Key_Return, Qt.Key_Enter]
         active: root.activeFocus && root.enabled
         onActivated: root.clicked()
     }
@@ -54,7 +56,7 @@ T.Button {
             radius: parent.radius
             tint: root.contentColor
             hovered: root.hovered
-            pressed: root.down
+            pressed: root.down || keyClick.held
         }
         FocusRing {
             shown: root.visualFocus

@@ -22,6 +22,8 @@ T.AbstractButton {
     KeyClick {
         id: keyClick
 
+        // Space too, instead of the template's own handling, which takes a repeat for a new press.
+        keys: [Qt.Key_Space, Qt.Key_Return, Qt.Key_Enter]
         active: root.activeFocus && root.enabled
         onActivated: root.clicked()
     }

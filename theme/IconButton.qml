@@ -27,6 +27,8 @@ T.AbstractButton {
     KeyClick {
         id: keyClick
 
+        // Space too, instead of the template's own handling, which takes a repeat for a new press.
+        keys: [Qt.Key_Space, Qt.Key_Return, Qt.Key_Enter]
         active: root.activeFocus && root.enabled
         onActivated: root.clicked()
     }
@@ -49,7 +51,7 @@ T.AbstractButton {
             radius: parent.radius
             tint: root.iconColor
             hovered: root.hovered
-            pressed: root.down
+            pressed: root.down || keyClick.held
         }
         FocusRing {
             shown: root.visualFocus

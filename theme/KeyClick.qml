@@ -1,9 +1,10 @@
-import QtQml
+import QtQuick
 
 // Activation of a control by a key, as Space activates a button: once, when a press the control
-// saw comes up. A key whose release never comes (an on-screen keyboard, a remote desktop or an
-// automation tool can leave one so) repeats its press for as long as it is thought held, and
-// every repeat would otherwise act again.
+// saw comes up for good. A key whose release never comes (an on-screen keyboard, a remote
+// desktop or an automation tool can leave one so) is repeated by the system as long as it is
+// thought held, as a release and a press at the same instant, and Qt does not always mark those
+// as repeats. So a release acts only when no press of the same key follows it at once.
 QtObject {
     id: root
 
@@ -17,6 +18,15 @@ QtObject {
 
     signal activated()
 
+    // A repeat's press follows its release within a millisecond or two; a person's next press
+    // comes far later than this.
+    readonly property Timer releasing: Timer {
+        property int key
+
+        interval: 30
+        onTriggered: if (root.active) root.activated()
+    }
+
     function takes(event: KeyEvent): bool {
         return keys.includes(event.key) && (event.modifiers & modifiers) === modifiers;
     }
@@ -24,8 +34,15 @@ QtObject {
     // For Keys.onPressed: takes the press of one of the keys; a repeat neither acts nor arms.
     function press(event: KeyEvent) {
         event.accepted = takes(event);
-        if (event.accepted && active && !event.isAutoRepeat)
+        if (!event.accepted)
+            return;
+        if (releasing.running && releasing.key === event.key) {
+            // The release just before was a repeat's: the key is still down.
+            releasing.stop();
             held = true;
+        } else if (active && !event.isAutoRepeat) {
+            held = true;
+        }
     }
 
     // For Keys.onReleased: acts when the key the control saw go down comes up.
@@ -34,9 +51,12 @@ QtObject {
         if (!event.accepted || event.isAutoRepeat)
             return;
         held = false;
-        if (active)
-            activated();
+        releasing.key = event.key;
+        releasing.restart();
     }
 
-    onActiveChanged: if (!active) held = false
+    onActiveChanged: if (!active) {
+        held = false;
+        releasing.stop();
+    }
 }

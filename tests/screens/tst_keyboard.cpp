@@ -58,13 +58,17 @@ class TestKeyboard : public QObject {
         QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
         QCoreApplication::sendEvent(&m_app->view(), &event);
     }
-    // What a key left down sends, as a system that repeats it does: the same press again,
-    // marked as a repeat or, by some systems, not.
+    // What a key left down sends, as X does: the same press again, or a release and a press at
+    // the same instant, marked as a repeat or (as Qt does when the press is not yet queued at
+    // the release) not.
     void holdDown(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         send(QEvent::KeyPress, key, modifiers, false);
         for (int repeat = 0; repeat < 5; ++repeat) {
             send(QEvent::KeyPress, key, modifiers, true);
-            send(QEvent::KeyPress, key, modifiers, false);
+            for (const bool marked : {true, false}) {
+                send(QEvent::KeyRelease, key, modifiers, marked);
+                send(QEvent::KeyPress, key, modifiers, marked);
+            }
         }
     }
     bool ringShown(const QString &control) {
@@ -303,6 +307,9 @@ private slots:
         QTest::newRow("radio option, Return")
             << u"/settings"_s << u"themeDark"_s << QByteArray(SIGNAL(clicked()))
             << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("button, Space")
+            << u"/stt"_s << u"recordButton"_s << QByteArray(SIGNAL(clicked())) << int(Qt::Key_Space)
+            << Qt::KeyboardModifiers();
         QTest::newRow("about link, Space")
             << u"/settings"_s << u"websiteRow"_s << QByteArray(SIGNAL(clicked()))
             << int(Qt::Key_Space) << Qt::KeyboardModifiers();
@@ -328,10 +335,10 @@ private slots:
         QSignalSpy acted(owner, signal.constData());
 
         holdDown(Qt::Key(key), modifiers);
-        // Delivered as it came: had any press acted, it would have by now.
+        // Delivered as it came, each release followed by its press: nothing acted or waits to.
         QCOMPARE(acted.size(), 0);
         send(QEvent::KeyRelease, Qt::Key(key), modifiers, false);
-        QCOMPARE(acted.size(), 1);
+        QTRY_COMPARE(acted.size(), 1);
     }
 
     // A key whose release never came (sent by an automation tool to a dialog that closed on

@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(ripple->center(),
                  ripple->mapFromItem(card, QPointF(card->width() / 2, card->height() / 2)));
         QTest::keyRelease(&scene.window(), key);
-        QCOMPARE(clicked.size(), 1);
+        QTRY_COMPARE(clicked.size(), 1);
         QTRY_VERIFY(!ripple->hasVisibleWave());
     }
 
