@@ -100,12 +100,16 @@ private slots:
             SettingsProvider *settings = run->app()->settings();
             settings->setThemeMode(ThemeMode::Dark);
             settings->setTtsUrl(firstRunUrl);
-            QTRY_COMPARE(QSettings(m_file, QSettings::IniFormat).value(u"ttsUrl"_s).toString(),
-                         firstRunUrl);
+            // Both changes on the disk (not only in the settings cache this process shares), as
+            // they would be before the first run's process ended: none is left to land on the
+            // damaged file.
+            const auto onDisk = [this] {
+                QFile file(m_file);
+                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            };
+            QTRY_VERIFY(onDisk().contains("themeMode=2")
+                        && onDisk().contains(firstRunUrl.toUtf8()));
         }
-        // Each change is written on the turn after it; the last of them finish here, as they
-        // would before the first run's process ended, not on the damaged file.
-        QTest::qWait(100);
 
         // A new process starts with the client's built-in addresses.
         ApiService::sttBaseUrl = SettingsProvider::defaultSttUrl();
@@ -141,6 +145,8 @@ private slots:
             QCOMPARE(settings->ttsUrl(), SettingsProvider::defaultTtsUrl());
             QCOMPARE(ApiService::ttsBaseUrl, SettingsProvider::defaultTtsUrl());
             QVERIFY(run->isShown(u"statusBanner"_s));
+            // A wrong write of the defaults would follow the failed load within a few turns of
+            // the event loop; nothing announces that none came, so the wait is the point.
             QTest::qWait(200);
         }
         enforced.reset();

@@ -5,6 +5,7 @@
 #include "speechd_process.h"
 #include "task_wait.h"
 #include "test_main.h"
+#include "transcription_upload.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,11 +63,6 @@ QByteArray monoWav(quint32 sampleRate, const QByteArray &samples) {
 // A third of a second of silence, 16 kHz mono 16-bit: small and decodable.
 QByteArray silentWav() {
     return monoWav(16000, QByteArray(16000 / 3 * 2, '\0'));
-}
-
-QCoro::Task<> transcribeThenMark(QString path, bool &done) {
-    co_await ApiService::transcribe(path, u"en"_s);
-    done = true;
 }
 
 } // namespace
@@ -300,15 +296,15 @@ private slots:
 
     void healthAnswersQuicklyDuringALongTranscription() {
         const QString longSpeech = writeLongSpeech();
-        bool done = false;
-        auto running = transcribeThenMark(longSpeech, done);
-        // Let the upload arrive and the worker start.
-        QTest::qWait(1000);
-        QVERIFY(!done);
+        TranscriptionUpload running(m_service->url(), longSpeech,
+                                    TranscriptionUpload::Answer::streamed);
+        // The first line comes once a worker has started on it.
+        QTRY_VERIFY_WITH_TIMEOUT(!running.lines().isEmpty(), 60'000);
         const qint64 ms = typicalHealthMilliseconds();
         QVERIFY2(ms >= 0 && ms < 100, qPrintable(QString::number(ms)));
-        QVERIFY(!done);
-        waitForTask(std::move(running));
+        QVERIFY(!running.ended());
+        QVERIFY(running.waitForEnd());
+        QCOMPARE(running.status(), 200);
     }
 
     void idleConnectionIsClosedAfterThirtySeconds() {
