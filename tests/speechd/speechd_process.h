@@ -8,10 +8,14 @@
 
 // AddressSanitizer holds freed memory back in quarantine, so there resident memory says nothing
 // about what the service keeps.
+// Under AddressSanitizer the service also runs several times slower (loading the model takes
+// seconds), so its timings say nothing of what a user waits.
 #ifdef __SANITIZE_ADDRESS__
 inline constexpr bool residentMemoryMeasurable = false;
+inline constexpr bool timingMeasurable = false;
 #else
 inline constexpr bool residentMemoryMeasurable = true;
+inline constexpr bool timingMeasurable = true;
 #endif
 
 // The real orvalin-speechd, started on a free loopback port for one test and stopped with it.

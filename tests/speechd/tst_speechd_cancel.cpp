@@ -86,7 +86,8 @@ private slots:
         qInfo("the next job started %lld ms after its client left", freedAfter);
         // The abandoned decoder may still be ending its search, so the next job loads a fresh model
         // (about 0.7 s of the bound).
-        QVERIFY(freedAfter <= 1500);
+        if (timingMeasurable)
+            QVERIFY(freedAfter <= 1500);
 
         staying->abort();
         QVERIFY(next.waitForEnd());
