@@ -103,7 +103,6 @@ QCoro::Task<> SttScreen::transcribeFile(QString path) {
         co_return;
     const QString language = m_settings->language();
     m_isTranscribing = true;
-    m_transcription.clear();
     m_transcript = {};
     m_segments.replace({});
     m_transcribedFile = path;
@@ -124,7 +123,6 @@ QCoro::Task<> SttScreen::transcribeFile(QString path) {
             co_return;
         if (transcript) {
             m_transcript = *transcript;
-            m_transcription = transcript->text;
             m_segments.replace(transcript->segments);
             recordInHistory(this, HistoryEntry::transcription(path, language,
                                                               ApiService::sttBaseUrl, *transcript));
@@ -211,12 +209,12 @@ void SttScreen::stopTranscriptPlayback() {
 }
 
 void SttScreen::copyTranscription() const {
-    if (!m_transcription.isEmpty())
-        QGuiApplication::clipboard()->setText(m_transcription);
+    if (!m_transcript.text.isEmpty())
+        QGuiApplication::clipboard()->setText(m_transcript.text);
 }
 
 QCoro::Task<> SttScreen::exportTranscription() {
-    if (m_isTranscribing || m_transcription.isEmpty())
+    if (m_isTranscribing || m_transcript.text.isEmpty())
         co_return;
     QPointer<SttScreen> self(this);
     try {

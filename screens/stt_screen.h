@@ -47,7 +47,7 @@ public:
     SettingsProvider *settings() const { return m_settings; }
     void setSettings(SettingsProvider *settings);
 
-    QString transcription() const { return m_transcription; }
+    QString transcription() const { return m_transcript.text; }
     bool isTranscribing() const { return m_isTranscribing; }
     std::optional<QString> selectedFile() const { return m_selectedFile; }
     QString selectedFileText() const { return m_selectedFile.value_or(QString()); }
@@ -100,7 +100,6 @@ private:
 
     QPointer<SettingsProvider> m_settings;
 
-    QString m_transcription;
     Transcript m_transcript;
     bool m_isTranscribing = false;
     std::optional<QString> m_selectedFile;
