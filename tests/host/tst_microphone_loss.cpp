@@ -106,10 +106,6 @@ class TestMicrophoneLoss : public QObject {
     std::unique_ptr<PrivateSoundServer> m_sound;
     std::unique_ptr<AppWindow> m_window;
 
-    QString snackbarText() const {
-        return m_window->item(u"snackbar"_s)->property("currentText").toString();
-    }
-
 private slots:
     void initTestCase() {
         m_sound = std::make_unique<PrivateSoundServer>();
@@ -147,7 +143,7 @@ private slots:
         QTRY_VERIFY(QFileInfo(path).size() > 44 + 44100);
 
         QVERIFY(m_sound->removeMicrophone());
-        QTRY_COMPARE_WITH_TIMEOUT(snackbarText(),
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->snackbarText(),
                                   u"Recording stopped: Null Input was disconnected"_s, 10000);
         QCOMPARE(m_window->text(u"recordButton"_s), idleLabel);
         QCOMPARE(m_window->app()->audio()->state(), RecordingState::idle);
@@ -176,8 +172,9 @@ private slots:
         QTRY_VERIFY(QFileInfo(path).size() > 44 + 44100);
 
         m_sound->crash();
-        QTRY_COMPARE_WITH_TIMEOUT(
-            snackbarText(), u"Recording stopped: Null Input stopped delivering sound"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->snackbarText(),
+                                  u"Recording stopped: Null Input stopped delivering sound"_s,
+                                  10000);
         QCOMPARE(m_window->text(u"recordButton"_s), u"Start Recording"_s);
         QCOMPARE(m_window->app()->audio()->state(), RecordingState::idle);
         verifyCompleteRecording(path);

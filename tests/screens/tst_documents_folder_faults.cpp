@@ -53,9 +53,6 @@ class TestDocumentsFolderFaults : public QObject {
     std::unique_ptr<AppWindow> m_window;
     QByteArray m_tone;
 
-    QString snackbarText() {
-        return m_window->item(u"snackbar"_s)->property("currentText").toString();
-    }
     AudioProvider *audio() { return m_window->app()->audio(); }
     void typeText(const QString &text) {
         auto *area = m_window->item(u"ttsInput"_s)->property("textArea").value<QQuickItem *>();
@@ -64,9 +61,10 @@ class TestDocumentsFolderFaults : public QObject {
             QTest::keyClick(&m_window->view(), character.toLatin1());
     }
     bool messageShown(const std::function<bool(const QString &)> &expected) {
-        const bool shown = QTest::qWaitFor([&] { return expected(snackbarText()); }, 10000);
+        const bool shown =
+            QTest::qWaitFor([&] { return expected(m_window->snackbarText()); }, 10000);
         if (!shown)
-            qWarning().noquote() << "The message shown is:" << snackbarText();
+            qWarning().noquote() << "The message shown is:" << m_window->snackbarText();
         return shown;
     }
 
@@ -187,7 +185,7 @@ private slots:
             m_window->tap(u"recordButton"_s);
             QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Record"_s);
         }
-        QCOMPARE(snackbarText(), QString());
+        QCOMPARE(m_window->snackbarText(), QString());
         QCOMPARE(m_window->text(u"inputFileName"_s), QFileInfo(path).fileName());
         verifyCompleteRecording(path, RecordingEnd::ByAFailedWrite);
     }

@@ -63,9 +63,6 @@ class TestSttScreen : public QObject {
     std::shared_ptr<ScriptedFileDialog> m_dialog;
     QTemporaryDir m_files;
 
-    QString snackbarText() {
-        return m_window->item(u"snackbar"_s)->property("currentText").toString();
-    }
     SettingsProvider *settings() { return m_window->app()->settings(); }
     QList<RecordedRequest> transcriptions() const {
         QList<RecordedRequest> found;
@@ -168,8 +165,8 @@ private slots:
         QVERIFY(!path.isEmpty());
         {
             const FileSizeLimit limit(QFileInfo(path).size() + 64 * 1024);
-            QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), u"Recording stopped: File too large"_s,
-                                      10000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_window->snackbarText(),
+                                      u"Recording stopped: File too large"_s, 10000);
         }
         QCOMPARE(m_window->text(u"recordButton"_s), u"Start Recording"_s);
         QCOMPARE(m_window->text(u"recordPrompt"_s), u"Tap to record"_s);
@@ -190,7 +187,7 @@ private slots:
         QVERIFY(m_window->openScreen(u"/stt"_s));
 
         m_window->tap(u"recordButton"_s);
-        QTRY_COMPARE(snackbarText(), u"Microphone permission denied"_s);
+        QTRY_COMPARE(m_window->snackbarText(), u"Microphone permission denied"_s);
         QCOMPARE(recorder->calls, QStringList{u"hasPermission"_s});
         QCOMPARE(m_window->text(u"recordPrompt"_s), u"Tap to record"_s);
         QCOMPARE(m_window->text(u"recordButton"_s), u"Start Recording"_s);
@@ -250,7 +247,7 @@ private slots:
         m_server->answer("/api/transcribe",
                          ScriptedResponse::text(404, "model missing", "text/plain"));
         m_window->tap(u"transcribeButton"_s);
-        QTRY_COMPARE(snackbarText(),
+        QTRY_COMPARE(m_window->snackbarText(),
                      u"Transcription failed: ApiException: STT failed (404)\nmodel missing"_s);
         QTRY_VERIFY(!m_window->isShown(u"busyBlock"_s));
         QVERIFY(!m_window->isShown(u"resultCard"_s));
@@ -266,7 +263,7 @@ private slots:
         QTRY_COMPARE(transcriptions().size(), 1);
         QTRY_VERIFY(!m_window->isShown(u"busyBlock"_s));
         QVERIFY(!m_window->isShown(u"resultCard"_s));
-        QCOMPARE(snackbarText(), QString());
+        QCOMPARE(m_window->snackbarText(), QString());
     }
 
     // Names, transcripts and service errors come from outside and are never read as markup.
@@ -302,7 +299,7 @@ private slots:
         QTRY_COMPARE(transcriptions().size(), 1);
         QVERIFY(m_window->back());
         QVERIFY(clientCaughtUp(*m_server));
-        QCOMPARE(snackbarText(), QString());
+        QCOMPARE(m_window->snackbarText(), QString());
     }
 
     void aRecordingStoppedAfterBackIsNotSent() {

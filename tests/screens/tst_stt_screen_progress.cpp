@@ -49,9 +49,6 @@ class TestSttScreenProgress : public QObject {
     std::shared_ptr<ScriptedFileDialog> m_dialog;
     QTemporaryDir m_files;
 
-    QString snackbarText() {
-        return m_window->item(u"snackbar"_s)->property("currentText").toString();
-    }
     SttScreen *screen() { return m_window->currentScreen()->findChild<SttScreen *>(); }
     QString progressText() { return m_window->text(u"progressText"_s); }
     void chooseFile(const QString &path) {
@@ -225,12 +222,12 @@ private slots:
         if (moment == "upload"_L1)
             QVERIFY(m_server->requests().isEmpty());
         if (moment == "upload"_L1 || moment == "work"_L1) {
-            QTRY_COMPARE(snackbarText(), u"Transcription cancelled"_s);
+            QTRY_COMPARE(m_window->snackbarText(), u"Transcription cancelled"_s);
             checkReadyWith(path);
         } else {
             QTRY_COMPARE(m_window->depth(), 1);
             // The outcome belongs to a screen that has gone: nothing is said.
-            QCOMPARE(snackbarText(), QString());
+            QCOMPARE(m_window->snackbarText(), QString());
         }
     }
 

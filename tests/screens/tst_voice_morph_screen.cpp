@@ -73,9 +73,6 @@ class TestVoiceMorphScreen : public QObject {
     bool selected(const QString &effect) {
         return m_window->item(u"effect_"_s + effect)->property("selected").toBool();
     }
-    QString snackbarText() {
-        return m_window->item(u"snackbar"_s)->property("currentText").toString();
-    }
     AudioProvider *audio() { return m_window->app()->audio(); }
     void chooseFile(const QString &path) {
         m_dialog->answer = path;
@@ -220,7 +217,7 @@ private slots:
         QVERIFY(MorphWork::threads().waitForDone(120000));
         QCoreApplication::processEvents();
         QCOMPARE(documentsEntries().filter(u"morph"_s), QStringList());
-        QCOMPARE(snackbarText(), QString());
+        QCOMPARE(m_window->snackbarText(), QString());
     }
 
     // A failure keeps the previous result and leaves no file behind.
@@ -244,8 +241,8 @@ private slots:
             else
                 held = std::make_shared<FileSizeLimit>(64 * 1024);
             m_window->tap(u"applyButton"_s);
-            QTRY_VERIFY(snackbarText().startsWith(u"Processing failed: "_s));
-            QVERIFY2(snackbarText().size() > 20, qPrintable(snackbarText()));
+            QTRY_VERIFY(m_window->snackbarText().startsWith(u"Processing failed: "_s));
+            QVERIFY2(m_window->snackbarText().size() > 20, qPrintable(m_window->snackbarText()));
             QVERIFY(MorphWork::threads().waitForDone(60000));
         }
         QCOMPARE(documentsEntries().filter(u"morph"_s),
@@ -277,7 +274,7 @@ private slots:
         QVERIFY(m_window->openScreen(u"/voice-morph"_s));
         chooseFile(file.fileName());
         m_window->tap(u"applyButton"_s);
-        QTRY_COMPARE(snackbarText(), message);
+        QTRY_COMPARE(m_window->snackbarText(), message);
         QTRY_COMPARE(m_window->text(u"applyButton"_s), u"Apply Effect"_s);
         QVERIFY(!m_window->isShown(u"resultCard"_s));
         QCOMPARE(documentsEntries().filter(u"morph"_s), QStringList());
@@ -347,7 +344,7 @@ private slots:
         provideInstance<Recorder>(u"TestRecorder"_s, recorder);
         QVERIFY(m_window->openScreen(u"/voice-morph"_s));
         m_window->tap(u"recordButton"_s);
-        QTRY_COMPARE(snackbarText(), u"Microphone permission denied"_s);
+        QTRY_COMPARE(m_window->snackbarText(), u"Microphone permission denied"_s);
         QCOMPARE(recorder->calls, QStringList{u"hasPermission"_s});
         QCOMPARE(m_window->text(u"recordButton"_s), u"Record"_s);
     }
@@ -363,7 +360,7 @@ private slots:
         QTRY_COMPARE(recorder->calls, QStringList{u"hasPermission"_s});
         // The screen has the answer by the time the test sees it given.
         QTRY_COMPARE(recorder->answers, 1);
-        QCOMPARE(snackbarText(), QString());
+        QCOMPARE(m_window->snackbarText(), QString());
     }
 
     void aClosedScreenDropsTheResult() {

@@ -134,6 +134,10 @@ void SpeechdProcess::thaw() {
     ::kill(pid_t(m_process.processId()), SIGCONT);
 }
 
+qsizetype SpeechdProcess::transcriptionsLogged() {
+    return log().count("POST /api/transcribe ");
+}
+
 QByteArray SpeechdProcess::log() {
     m_log += m_process.readAllStandardError();
     return m_log;

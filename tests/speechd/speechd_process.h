@@ -60,6 +60,8 @@ public:
     void thaw();
     // Everything the service wrote to stderr so far (its request log).
     QByteArray log();
+    // How many transcription requests the service has logged as ended.
+    qsizetype transcriptionsLogged();
     // The service's resident memory now and at its peak, from /proc.
     qint64 residentKiB() const { return statusField("VmRSS:"); }
     qint64 peakResidentKiB() const { return statusField("VmHWM:"); }

@@ -20,10 +20,6 @@ QStringList overlappingReaders() {
             testData + u"librivox/sense_and_sensibility_01_austen_64kb-0930.wav"_s};
 }
 
-qsizetype requestsLogged(SpeechdProcess &service) {
-    return service.log().count("POST /api/transcribe ");
-}
-
 } // namespace
 
 // A client that gives up stops the work on its recording: the worker takes the next job and
@@ -66,7 +62,7 @@ private slots:
 
     void leavingDuringTheWorkFreesTheWorker() {
         QFETCH(TranscriptionUpload::Answer, answer);
-        const qsizetype loggedBefore = requestsLogged(*m_service);
+        const qsizetype loggedBefore = m_service->transcriptionsLogged();
         // Both workers busy with long recordings; the leaving one has started once its upload
         // is whole (the workers were idle), the staying one once its first line came.
         auto leaving = std::make_unique<TranscriptionUpload>(m_service->url(), m_long, answer);
@@ -93,12 +89,12 @@ private slots:
         QVERIFY(next.waitForEnd());
         QCOMPARE(next.status(), 200);
         QCOMPARE(next.json().value(u"text"_s).toString(), u"go forward ten meters"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(requestsLogged(*m_service), loggedBefore + 3, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->transcriptionsLogged(), loggedBefore + 3, 10'000);
         QVERIFY(uploadsFolderEmpty());
     }
 
     void leavingDuringTheUploadLeavesNothing() {
-        const qsizetype loggedBefore = requestsLogged(*m_service);
+        const qsizetype loggedBefore = m_service->transcriptionsLogged();
         TranscriptionUpload leaving(m_service->url(), m_long, TranscriptionUpload::Answer::plain);
         connect(&leaving, &TranscriptionUpload::uploadProgress, &leaving,
                 [&leaving](qint64 sent, qint64 total) {
@@ -107,7 +103,7 @@ private slots:
                 });
         QVERIFY(leaving.waitForEnd());
         QVERIFY(!leaving.uploadComplete());
-        QTRY_COMPARE_WITH_TIMEOUT(requestsLogged(*m_service), loggedBefore + 1, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->transcriptionsLogged(), loggedBefore + 1, 10'000);
         QVERIFY(m_service->log().trimmed().split('\n').last().contains(" 0 0 "));
         QVERIFY(uploadsFolderEmpty());
 

@@ -21,10 +21,6 @@ namespace {
 
 const QString testData = u"/usr/share/pocketsphinx/test/data/"_s;
 
-qsizetype requestsLogged(SpeechdProcess &service) {
-    return service.log().count("POST /api/transcribe ");
-}
-
 } // namespace
 
 // The speech-to-text screen against the real local service: progress that moves, segments that
@@ -39,9 +35,6 @@ class TestSttScreenOnService : public QObject {
     QString m_lecture;
 
     SttScreen *screen() { return m_window->currentScreen()->findChild<SttScreen *>(); }
-    QString snackbarText() {
-        return m_window->item(u"snackbar"_s)->property("currentText").toString();
-    }
     void chooseFile(const QString &path) {
         m_dialog->answer = path;
         m_window->tap(u"uploadButton"_s);
@@ -98,7 +91,7 @@ private slots:
         m_window->tap(u"transcribeButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!screen()->isTranscribing(), 600'000);
 
-        QVERIFY2(snackbarText().isEmpty(), qPrintable(snackbarText()));
+        QVERIFY2(m_window->snackbarText().isEmpty(), qPrintable(m_window->snackbarText()));
         QVERIFY(!stages.filter(QRegularExpression(u"^Uploading… [0-9]+ %$"_s)).isEmpty());
         QVERIFY2(segmentsAt.size() >= 3, qPrintable(stages.join(u", "_s).right(400)));
         QVERIFY(std::ranges::is_sorted(segmentsAt));
@@ -123,7 +116,7 @@ private slots:
 
     void leavingTheWorkEndsItOnTheService() {
         QFETCH(QString, how);
-        const qsizetype loggedBefore = requestsLogged(*m_service);
+        const qsizetype loggedBefore = m_service->transcriptionsLogged();
         chooseFile(m_lecture);
         m_window->tap(u"transcribeButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(screen()->progressText().contains(u" of "_s), 60'000);
@@ -131,7 +124,7 @@ private slots:
 
         if (how == "cancel"_L1) {
             pressFromTheKeyboard(u"cancelButton"_s);
-            QTRY_COMPARE(snackbarText(), u"Transcription cancelled"_s);
+            QTRY_COMPARE(m_window->snackbarText(), u"Transcription cancelled"_s);
             QVERIFY(!screen()->isTranscribing());
             QCOMPARE(m_window->text(u"selectedFileName"_s), u"lecture.wav"_s);
             QVERIFY(m_window->item(u"transcribeButton"_s)->isEnabled());
@@ -139,7 +132,7 @@ private slots:
             QVERIFY(m_window->back());
         }
         // The service ends the request long before three minutes of speech would be done.
-        QTRY_COMPARE_WITH_TIMEOUT(requestsLogged(*m_service), loggedBefore + 1, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->transcriptionsLogged(), loggedBefore + 1, 10'000);
     }
 
     void cancelDuringTheUploadEndsTheRequestUnanswered() {
@@ -148,7 +141,7 @@ private slots:
         RecordingBuilder silence(path);
         QVERIFY(silence.appendSilence(40 * 60));
         QVERIFY(silence.finish());
-        const qsizetype loggedBefore = requestsLogged(*m_service);
+        const qsizetype loggedBefore = m_service->transcriptionsLogged();
         chooseFile(path);
         bool pressed = false;
         connect(screen(), &SttScreen::progressChanged, this, [&] {
@@ -160,10 +153,10 @@ private slots:
         });
         m_window->tap(u"transcribeButton"_s);
         QTRY_VERIFY(pressed);
-        QTRY_COMPARE(snackbarText(), u"Transcription cancelled"_s);
+        QTRY_COMPARE(m_window->snackbarText(), u"Transcription cancelled"_s);
         QCOMPARE(m_window->text(u"selectedFileName"_s), u"long silence.wav"_s);
         // The service saw the upload end part way and answered nothing.
-        QTRY_COMPARE_WITH_TIMEOUT(requestsLogged(*m_service), loggedBefore + 1, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->transcriptionsLogged(), loggedBefore + 1, 10'000);
         QVERIFY(m_service->log().trimmed().split('\n').last().contains(" 0 0 "));
     }
 };

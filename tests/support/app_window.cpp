@@ -67,6 +67,10 @@ QString AppWindow::text(const QString &objectName) const {
     return item(objectName)->property("text").toString();
 }
 
+QString AppWindow::snackbarText() const {
+    return item(QStringLiteral("snackbar"))->property("currentText").toString();
+}
+
 bool AppWindow::isShown(const QString &objectName) const {
     return item(objectName)->isVisible();
 }

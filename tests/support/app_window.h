@@ -26,6 +26,8 @@ public:
     // with its name rather than a crash on a null item.
     QQuickItem *item(const QString &objectName) const;
     QString text(const QString &objectName) const;
+    // What the snackbar shows now; empty when it shows nothing.
+    QString snackbarText() const;
     bool isShown(const QString &objectName) const;
     // Scrolls the named item into view and clicks it, as a user would.
     void tap(const QString &objectName);

@@ -70,9 +70,7 @@ public:
     }
     QQuickItem *focused() const { return view().activeFocusItem(); }
 
-    QString snackbarText() const {
-        return window->item(QStringLiteral("snackbar"))->property("currentText").toString();
-    }
+    QString snackbarText() const { return window->snackbarText(); }
     int requestsTo(const QByteArray &path) const {
         const QList<RecordedRequest> requests = server.requests();
         return int(std::count_if(
