@@ -13,7 +13,7 @@ struct MHD_Connection;
 // The way from a job on a worker thread to its connection on a network thread: the plain answer,
 // or the lines of a streamed one as they come. The connection is suspended whenever it has
 // nothing to send and resumed as soon as it has. Shared by both sides, so either may end first.
-class AnswerChannel final : public JobContext {
+class AnswerChannel {
 public:
     explicit AnswerChannel(MHD_Connection *connection);
     ~AnswerChannel();
@@ -21,9 +21,9 @@ public:
     AnswerChannel &operator=(const AnswerChannel &) = delete;
 
     // The worker's side.
-    bool cancelled() override;
-    bool stopping() const override { return m_stopping; }
-    void sendLine(std::string line) override;
+    bool cancelled();
+    bool stopping() const { return m_stopping; }
+    void sendLine(std::string line);
     // The job's answer: sent whole, or as the last line of a started stream.
     void finish(Reply reply);
     // Makes cancelled() true: the service is stopping and cannot wait for the answer.

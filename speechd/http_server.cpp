@@ -60,6 +60,26 @@ Reply runGuarded(const Job &job, JobContext &context) {
     }
 }
 
+// A job's context: its answer goes through its channel, its shares to the workers of its kind.
+class PooledJobContext final : public JobContext {
+public:
+    PooledJobContext(AnswerChannel &channel, WorkerPool &workers)
+        : m_channel(channel)
+        , m_workers(workers) {}
+
+    bool cancelled() override { return m_channel.cancelled(); }
+    bool stopping() const override { return m_channel.stopping(); }
+    void sendLine(std::string line) override { m_channel.sendLine(std::move(line)); }
+    bool shareWithIdleWorker(std::function<void()> share,
+                             std::function<bool()> abandoned) override {
+        return m_workers.trySubmitToIdle(std::move(share), std::move(abandoned));
+    }
+
+private:
+    AnswerChannel &m_channel;
+    WorkerPool &m_workers;
+};
+
 } // namespace
 
 // libmicrohttpd's callbacks; no exception leaves them.
@@ -254,9 +274,10 @@ bool HttpServer::startJob(MHD_Connection *connection, Exchange &exchange, Job jo
     }
     WorkerPool &workers = work == Work::synthesis ? m_synthesisWorkers : m_recognitionWorkers;
     const bool queued = workers.trySubmit(
-        [channel, job = std::move(job)]() mutable {
+        [channel, &workers, job = std::move(job)]() mutable {
+            PooledJobContext context(*channel, workers);
             // A job whose answer is no longer wanted by the time a worker is free is not started.
-            Reply reply = !channel->cancelled() ? runGuarded(job, *channel)
+            Reply reply = !channel->cancelled() ? runGuarded(job, context)
                           : channel->stopping()
                               ? JsonMessages::stopping()
                               : JsonMessages::error(503, "The work was cancelled.");

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <malloc.h>
 #include <optional>
 #include <sphinxbase/err.h>
 #include <string>
@@ -69,6 +70,10 @@ sigset_t blockStopSignals() {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The recognizer's search tables for an utterance are large blocks freed at its end. With
+    // the allocator's sliding threshold they soon land in the heap, whose peak then stays
+    // resident; a fixed threshold keeps them mapped apart and handed back when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     std::string listen(ListenAddress::defaultAddress);
     std::chrono::milliseconds idleRelease = std::chrono::minutes(5);
     for (int i = 1; i < argc; ++i) {

@@ -14,9 +14,6 @@ namespace {
 
 #define MODEL_DIR ORVALIN_SPEECHD_MODEL_DIR "/en-us"
 
-// The block size of the engine's own tool; pause detection is checked between blocks, so the
-// same size gives the same segmentation.
-constexpr std::size_t blockSamples = 2048;
 // Speech without a pause is cut into utterances this long: the engine's memory grows with the
 // length of an utterance.
 constexpr std::uint64_t longestUtteranceSamples = 30 * 16000;
@@ -146,10 +143,6 @@ void Recognizer::feed(std::span<const std::int16_t> samples) {
             m_pending.clear();
         }
     }
-}
-
-double Recognizer::heardSeconds() const {
-    return double(m_samplesFed + m_pending.size()) / 16000.0;
 }
 
 TimedTranscript Recognizer::finish() {

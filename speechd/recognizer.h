@@ -41,11 +41,13 @@ public:
 
     using SegmentSink = std::function<void(const TimedSegment &)>;
 
+    // Samples heard at once. The block size of the engine's own tool; pauses are looked for
+    // between blocks, so the same size gives the same segmentation.
+    static constexpr std::size_t blockSamples = 2048;
+
     // `onSegment` hears each segment as soon as it is final.
     void start(SegmentSink onSegment = {});
     void feed(std::span<const std::int16_t> samples);
-    // Seconds of audio fed since start().
-    double heardSeconds() const;
     // Everything heard since start().
     TimedTranscript finish();
     // Drops the recording without its final search (the next start() loads a fresh decoder).

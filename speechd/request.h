@@ -38,6 +38,11 @@ public:
     // Sends one line of a streamed answer; the first one sends the head (200). The job's answer
     // is then the last line.
     virtual void sendLine(std::string line) = 0;
+    // Runs a share of the work on another worker that is idle now; false when none is, and the
+    // job does that share itself. `abandoned` is asked, from another thread, whether the share's
+    // outcome is still wanted. The share must not throw and must not use this context.
+    virtual bool shareWithIdleWorker(std::function<void()> share,
+                                     std::function<bool()> abandoned) = 0;
 
 protected:
     ~JobContext() = default;

@@ -2,11 +2,14 @@
 
 #include "audio_decoder.h"
 #include "json_messages.h"
+#include "piece_cutter.h"
+#include "recognized_pieces.h"
 #include "recognizer.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace Transcription {
@@ -14,7 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto progressInterval = std::chrono::milliseconds(500);
-constexpr std::size_t cancelCheckSamples = AudioDecoder::speechSampleRate / 4;
+constexpr auto helperPatience = std::chrono::milliseconds(250);
+// Samples are heard in slices of a quarter second, so that a cancel is seen within one.
+constexpr std::size_t sliceSamples = AudioDecoder::speechSampleRate / 4;
 
 // Sends the progress lines of a streamed answer: `done` only grows and never passes `total`.
 class ProgressLines {
@@ -49,39 +54,132 @@ double toMilliseconds(double seconds) {
     return std::round(seconds * 1000) / 1000;
 }
 
+TimedSegment shifted(TimedSegment segment, double seconds) {
+    segment.start = toMilliseconds(segment.start + seconds);
+    segment.end = toMilliseconds(segment.end + seconds);
+    for (TimedWord &word : segment.words) {
+        word.start = toMilliseconds(word.start + seconds);
+        word.end = toMilliseconds(word.end + seconds);
+    }
+    return segment;
+}
+
+// Hears one piece with this thread's recognizer. False when `goOn` stopped it.
+template<typename GoOn>
+bool recognizePiece(const PieceCutter::Piece &piece, RecognizedPieces &pieces, std::size_t index,
+                    const GoOn &goOn) {
+    Recognizer &recognizer = Recognizer::forThisThread();
+    const double offset = double(piece.firstSample) / AudioDecoder::speechSampleRate;
+    recognizer.start(
+        [&](const TimedSegment &segment) { pieces.addSegment(index, shifted(segment, offset)); });
+    std::span<const std::int16_t> samples = piece.samples;
+    while (!samples.empty()) {
+        if (!goOn()) {
+            recognizer.abandon();
+            return false;
+        }
+        const std::size_t slice = std::min(samples.size(), sliceSamples);
+        recognizer.feed(samples.first(slice));
+        pieces.addHeard(slice);
+        samples = samples.subspan(slice);
+    }
+    recognizer.finish();
+    pieces.finish(index);
+    return true;
+}
+
+// A piece heard by another worker while the job goes on decoding.
+void recognizeShare(const PieceCutter::Piece &piece, RecognizedPieces &pieces,
+                    std::size_t index) noexcept {
+    try {
+        recognizePiece(piece, pieces, index, [&] { return !pieces.cancelled(); });
+    } catch (const std::exception &error) {
+        pieces.fail(error.what());
+    } catch (...) {
+        pieces.fail("the recognizer failed");
+    }
+}
+
+// Helpers stop when the job ends, however it ends.
+struct CancelOnExit {
+    RecognizedPieces &pieces;
+    ~CancelOnExit() { pieces.cancel(); }
+};
+
+void append(TimedTranscript &transcript, TimedSegment segment) {
+    if (!transcript.text.empty())
+        transcript.text += ' ';
+    transcript.text += segment.text;
+    transcript.segments.push_back(std::move(segment));
+}
+
 } // namespace
 
 Reply transcribe(const UploadFile &audio, JobContext &context, Answer answer) {
     const bool streamed = answer == Answer::streamed;
     ProgressLines progress(context);
-    Recognizer &recognizer = Recognizer::forThisThread();
-    recognizer.start([&](const TimedSegment &segment) {
+    TimedTranscript transcript;
+    const auto pieces = std::make_shared<RecognizedPieces>();
+    const CancelOnExit stopHelpers{*pieces};
+
+    // Hands on what is final, in order. False when the work is to stop.
+    const auto handOn = [&] {
+        if (context.cancelled() || pieces->failure())
+            return false;
+        for (TimedSegment &segment : pieces->takeReady()) {
+            if (streamed)
+                context.sendLine(JsonMessages::segmentLine(segment));
+            append(transcript, std::move(segment));
+        }
         if (streamed)
-            context.sendLine(JsonMessages::segmentLine(segment));
+            progress.report(toMilliseconds(pieces->heardSeconds()), false);
+        return true;
+    };
+
+    // Pieces go to idle workers while this one decodes on; the last piece, and any no idle
+    // worker takes, this one hears itself.
+    PieceCutter cutter([&](PieceCutter::Piece piece, bool last) {
+        const std::size_t index = pieces->add();
+        auto shared = std::make_shared<const PieceCutter::Piece>(std::move(piece));
+        if (!last
+            && context.shareWithIdleWorker(
+                [pieces, shared, index] { recognizeShare(*shared, *pieces, index); },
+                [pieces] { return pieces->cancelled(); }))
+            return true;
+        return recognizePiece(*shared, *pieces, index, handOn);
     });
-    const auto result = AudioDecoder::decodeForSpeech(
+    auto result = AudioDecoder::decodeForSpeech(
         audio.path(),
         [&](std::span<const std::int16_t> samples) {
-            // In pieces of a quarter second, so that a cancel is seen within one.
             while (!samples.empty()) {
-                if (context.cancelled())
-                    return false;
                 // The first line goes out once the audio has proved decodable.
-                if (streamed)
-                    progress.report(toMilliseconds(recognizer.heardSeconds()), false);
-                const std::size_t piece = std::min(samples.size(), cancelCheckSamples);
-                recognizer.feed(samples.first(piece));
-                samples = samples.subspan(piece);
+                if (!handOn())
+                    return false;
+                const std::size_t slice = std::min(samples.size(), sliceSamples);
+                if (!cutter.feed(samples.first(slice)))
+                    return false;
+                samples = samples.subspan(slice);
             }
             return true;
         },
         [&](double seconds) { progress.setTotal(toMilliseconds(seconds)); });
+    if (result == AudioDecoder::Result::decoded && !cutter.finish())
+        result = AudioDecoder::Result::stopped;
+    while (result == AudioDecoder::Result::decoded && !pieces->allFinished()) {
+        if (!handOn())
+            result = AudioDecoder::Result::stopped;
+        else
+            pieces->waitUntilAllFinished(helperPatience);
+    }
+    if (result == AudioDecoder::Result::decoded && !handOn())
+        result = AudioDecoder::Result::stopped;
+
+    if (const std::optional<std::string> failure = pieces->failure())
+        return JsonMessages::error(500, "The service failed: " + *failure + ".");
     if (result == AudioDecoder::Result::stopped) {
-        recognizer.abandon();
         return context.stopping() ? JsonMessages::stopping()
                                   : JsonMessages::error(503, "The transcription was cancelled.");
     }
-    const TimedTranscript transcript = recognizer.finish();
     if (result == AudioDecoder::Result::undecodable) {
         if (progress.sent())
             return JsonMessages::error(500, "The audio could not be decoded to its end.");
@@ -89,6 +187,8 @@ Reply transcribe(const UploadFile &audio, JobContext &context, Answer answer) {
                                         " MP3, Ogg Vorbis, FLAC or AAC, sampled at 8 kHz or"
                                         " more).");
     }
+    transcript.duration =
+        toMilliseconds(double(cutter.samplesFed()) / AudioDecoder::speechSampleRate);
     if (!streamed)
         return JsonMessages::transcript(transcript);
     progress.report(transcript.duration, true);

@@ -42,6 +42,17 @@ bool WorkerPool::trySubmit(std::function<void()> task, std::function<bool()> aba
     return true;
 }
 
+bool WorkerPool::trySubmitToIdle(std::function<void()> task, std::function<bool()> abandoned) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping || m_idle <= m_queue.size())
+            return false;
+        m_queue.push_back({std::move(task), std::move(abandoned), false});
+    }
+    m_wake.notify_one();
+    return true;
+}
+
 void WorkerPool::startWorker() {
     Worker &worker = m_workers.emplace_back();
     worker.thread = std::jthread([this, &worker] { run(worker); });
@@ -56,13 +67,16 @@ void WorkerPool::run(Worker &self) {
             const auto ready = [this] {
                 return m_stopping || !m_queue.empty();
             };
+            ++m_idle;
             if (worked && m_hooks.onIdle && !m_wake.wait_for(lock, m_hooks.idleAfter, ready)) {
+                --m_idle;
                 lock.unlock();
                 m_hooks.onIdle();
                 worked = false;
                 continue;
             }
             m_wake.wait(lock, ready);
+            --m_idle;
             if (m_queue.empty())
                 return;
             task = std::move(m_queue.front());
@@ -74,6 +88,7 @@ void WorkerPool::run(Worker &self) {
         task.run();
         worked = true;
         bool othersWaiting = false;
+        const bool prepareAfter = task.prepareAfter;
         {
             std::lock_guard lock(m_mutex);
             self.abandoned = nullptr;
@@ -83,7 +98,7 @@ void WorkerPool::run(Worker &self) {
             }
             othersWaiting = !m_queue.empty();
         }
-        if (m_hooks.afterTask && m_prepareNext && !othersWaiting)
+        if (m_hooks.afterTask && m_prepareNext && prepareAfter && !othersWaiting)
             m_hooks.afterTask();
     }
 }

@@ -34,6 +34,10 @@ public:
     // False when the queue is full. The task must not throw. `abandoned`, when given, is asked
     // while the task runs, from another thread, whether its outcome is still wanted.
     bool trySubmit(std::function<void()> task, std::function<bool()> abandoned = {});
+    // Runs a share of a running task's work on a thread that is idle now: false when none is,
+    // or when a queued task is waiting for one. Nothing is prepared after it, since the same
+    // work goes on.
+    bool trySubmitToIdle(std::function<void()> task, std::function<bool()> abandoned);
     // The tasks already queued still run, but nothing is prepared after them: the service is
     // about to exit.
     void beginStop();
@@ -42,6 +46,7 @@ private:
     struct Task {
         std::function<void()> run;
         std::function<bool()> abandoned;
+        bool prepareAfter = true;
     };
     struct Worker {
         std::function<bool()> abandoned; // of the running task
@@ -60,6 +65,7 @@ private:
     std::condition_variable_any m_watch;
     std::deque<Task> m_queue;
     std::size_t m_capacity;
+    std::size_t m_idle = 0;
     Hooks m_hooks;
     bool m_stopping = false;
     std::atomic<bool> m_prepareNext = true;

@@ -1,13 +1,14 @@
 // orvalin-speechd beside the engines' own command-line tools on the same input, in one run:
 // transcription real-time factor on a 30 s clip (pocketsphinx_continuous), time to synthesize
 // 1 000 characters (flite, espeak-ng), peak memory while a 200 MiB upload streams in, and
-// resident memory idle, loaded and released.
+// resident memory idle, loaded and released; then long work (long_work_bench.h).
+#include "bench_timing.h"
+#include "long_work_bench.h"
 #include "speechd_process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -18,10 +19,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using BenchTiming::medianSeconds;
+using BenchTiming::runs;
+using BenchTiming::seconds;
+using BenchTiming::synthesisBody;
+using BenchTiming::thousandCharacters;
+
 const QString librivox = u"/usr/share/pocketsphinx/test/data/librivox/"_s;
 constexpr int rate = 16000;
 constexpr int clipSeconds = 30;
-constexpr int runs = 3;
 
 // 30 s of read speech: the LibriVox test clips one after another, as often as needed.
 bool writeSpeechClip(const QString &path) {
@@ -57,37 +63,8 @@ bool writeSpeechClip(const QString &path) {
     return left == 0;
 }
 
-// The wall time of one run of a command, in seconds.
-double seconds(const QString &program, const QStringList &arguments) {
-    QProcess process;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    process.waitForFinished(-1);
-    if (process.exitCode() != 0)
-        qWarning() << program << "failed:" << process.readAllStandardError().left(300);
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-double medianSeconds(const QString &program, const QStringList &arguments) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-        times.push_back(seconds(program, arguments));
-    std::ranges::sort(times);
-    return times[times.size() / 2];
-}
-
 QStringList curlPost(const QString &url, const QStringList &data, const QString &output) {
     return QStringList{u"-fsS"_s, u"-o"_s, output} + data + QStringList{url};
-}
-
-QString thousandCharacters() {
-    const QString sentence =
-        u"The quick brown fox jumps over the lazy dog near the river bank, and then it rests. "_s;
-    QString text;
-    while (text.size() < 1000)
-        text += sentence;
-    return text.left(1000);
 }
 
 } // namespace
@@ -134,11 +111,6 @@ int main(int argc, char **argv) {
 
     const QString text = thousandCharacters();
     const QString synthesizeUrl = service.url() + u"/api/synthesize"_s;
-    auto synthesisBody = [&](const QString &voice) {
-        return QStringList{u"-H"_s, u"Content-Type: application/json"_s, u"--data-binary"_s,
-                           uR"({"text":")"_s + text + uR"(","voice":")"_s + voice
-                               + uR"(","speed":1.0})"_s};
-    };
     const QString wav = dir.filePath(u"out.wav"_s);
     const double fliteService =
         medianSeconds(u"curl"_s, curlPost(synthesizeUrl, synthesisBody(u"flite-slt"_s), wav));
@@ -195,5 +167,7 @@ int main(int argc, char **argv) {
     std::printf("first transcription after a release %.2f s, with the model loaded %.2f s: "
                 "%.2f s extra, ratio %.2f\n",
                 cold, warm, cold - warm, cold / warm);
+
+    benchLongWork(service.url(), dir.path());
     return 0;
 }

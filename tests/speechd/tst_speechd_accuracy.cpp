@@ -1,5 +1,6 @@
 #include "recording_wav.h"
 #include "services/api_service.h"
+#include "speech_clips.h"
 #include "speechd_process.h"
 #include "task_wait.h"
 #include "test_main.h"
@@ -17,38 +18,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString testData = u"/usr/share/pocketsphinx/test/data"_s;
-
-struct Clip {
-    QString path;
-    QString transcript;
-};
+using SpeechClips::Clip;
+using SpeechClips::testData;
+using SpeechClips::toolTranscript;
 
 // The five LibriVox read-speech clips with their transcripts, and "go forward ten meters".
 QList<Clip> humanSpeechClips() {
-    QList<Clip> clips;
-    QFile transcripts(testData + u"/librivox/transcription"_s);
-    if (!transcripts.open(QIODevice::ReadOnly))
-        return clips;
-    // "<s> words </s> (clip-id)"
-    static const QRegularExpression line(u"^<s> (.*) </s> \\((.*)\\)$"_s);
-    for (const QByteArray &text : transcripts.readAll().split('\n')) {
-        const auto match = line.match(QString::fromUtf8(text).trimmed());
-        if (match.hasMatch())
-            clips.append(
-                {testData + u"/librivox/"_s + match.captured(2) + u".wav"_s, match.captured(1)});
-    }
-    clips.append({testData + u"/goforward.raw"_s, u"go forward ten meters"_s});
-    return clips;
-}
-
-// What the engine's own command-line tool hears in the original clip.
-QString toolTranscript(const QString &path) {
-    QProcess tool;
-    tool.start(u"pocketsphinx_continuous"_s, {u"-infile"_s, path});
-    if (!tool.waitForFinished(300'000))
-        return {};
-    return QString::fromUtf8(tool.readAllStandardOutput()).simplified();
+    return SpeechClips::readSpeech() << SpeechClips::command();
 }
 
 struct WordTime {

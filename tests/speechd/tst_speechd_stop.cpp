@@ -117,7 +117,8 @@ private slots:
         QVERIFY2(!service.url().isEmpty(), service.log().constData());
         TranscriptionUpload plain(service.url(), m_long, TranscriptionUpload::Answer::plain);
         TranscriptionUpload streamed(service.url(), m_long, TranscriptionUpload::Answer::streamed);
-        QTRY_VERIFY_WITH_TIMEOUT(plain.uploadComplete() && !streamed.lines().isEmpty(), 60'000);
+        // The second job may wait for the piece of the first that the other worker is hearing.
+        QTRY_VERIFY_WITH_TIMEOUT(plain.uploadComplete() && !streamed.lines().isEmpty(), 180'000);
 
         QElapsedTimer stopping;
         service.terminate();
