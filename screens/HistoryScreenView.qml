@@ -305,18 +305,48 @@ Item {
             SelectableText {
                 objectName: "entryText"
                 width: parent.width
-                visible: text !== ""
+                visible: text !== "" && screen.segments.count === 0
                 text: screen.openText
             }
-            OutlinedButton {
-                objectName: "copyButton"
+            TimedTranscript {
+                objectName: "entryTimedTranscript"
+                width: parent.width
+                visible: screen.segments.count > 0
+                model: screen.segments
+                playingSegment: screen.playingSegment
+                canPlay: !screen.openFileMissing
+                onPlayFromSegment: row => screen.requestPlayFromSegment(row)
+            }
+            Row {
+                spacing: 8
                 visible: screen.openText !== ""
-                text: "Copy"
-                iconName: "content_copy"
-                onClicked: {
-                    screen.copyText();
-                    OrvalinApp.showMessage("Copied to clipboard");
+
+                OutlinedButton {
+                    objectName: "copyButton"
+                    text: "Copy"
+                    iconName: "content_copy"
+                    onClicked: {
+                        screen.copyText();
+                        OrvalinApp.showMessage("Copied to clipboard");
+                    }
                 }
+                OutlinedButton {
+                    objectName: "exportButton"
+                    visible: screen.openIsTranscript
+                    text: "Export…"
+                    iconName: "save_alt"
+                    onClicked: screen.requestExport()
+                }
+            }
+            StyledText {
+                objectName: "exportLimit"
+                width: parent.width
+                visible: screen.openIsTranscript
+                         && screen.exportLimit !== ""
+                text: screen.exportLimit
+                wrapMode: Text.Wrap
+                typeStyle: Theme.text.bodySmall
+                color: Theme.colors.onSurfaceVariant
             }
             StyledText {
                 objectName: "fileMissing"

@@ -184,7 +184,9 @@ AudioInputScaffold {
                 objectName: "timedTranscript"
                 width: parent.width
                 visible: screen.segments.count > 0
-                controller: screen
+                model: screen.segments
+                playingSegment: screen.playingSegment
+                onPlayFromSegment: row => screen.requestPlayFromSegment(row)
             }
         }
     }

@@ -10,9 +10,20 @@ import Orvalin
 Item {
     id: root
 
-    required property SttScreen controller
+    required property TranscriptSegmentModel model
+    // The segment under the playhead, -1 for none.
+    property int playingSegment: -1
+    // False when the transcribed file is gone: the times stay, but play nothing.
+    property bool canPlay: true
+
+    // The user asks to hear the transcribed file from a segment's start.
+    signal playFromSegment(int row)
 
     implicitHeight: list.implicitHeight
+    onPlayingSegmentChanged: {
+        if (playingSegment >= 0)
+            list.positionViewAtIndex(playingSegment, ListView.Contain);
+    }
 
     ListView {
         id: list
@@ -22,7 +33,7 @@ Item {
         property bool following: true
 
         anchors.fill: parent
-        model: root.controller.segments
+        model: root.model
         implicitHeight: Math.min(contentHeight, 360)
         spacing: 8
         clip: true
@@ -40,14 +51,6 @@ Item {
             onTriggered: list.positionViewAtEnd()
         }
 
-        Connections {
-            target: root.controller
-            function onPlayheadChanged() {
-                if (root.controller.playingSegment >= 0)
-                    list.positionViewAtIndex(root.controller.playingSegment, ListView.Contain);
-            }
-        }
-
         delegate: Rectangle {
             id: row
 
@@ -59,8 +62,8 @@ Item {
             width: ListView.view.width
             implicitHeight: Math.max(time.implicitHeight, words.implicitHeight) + 8
             radius: 8
-            color: row.index === root.controller.playingSegment ? Theme.colors.secondaryContainer
-                                                                : "transparent"
+            color: row.index === root.playingSegment ? Theme.colors.secondaryContainer
+                                                     : "transparent"
 
             TimeButton {
                 id: time
@@ -69,8 +72,9 @@ Item {
                 x: 4
                 y: 4
                 text: row.timeText
+                enabled: root.canPlay
                 accessibleName: row.playName
-                onClicked: root.controller.requestPlayFromSegment(row.index)
+                onClicked: root.playFromSegment(row.index)
             }
             SelectableText {
                 id: words

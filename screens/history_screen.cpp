@@ -5,6 +5,7 @@
 #include "screens/playback_controls.h"
 #include "screens/screen_log.h"
 #include "screens/tts_screen.h"
+#include "transcript_export/transcript_exporter.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -210,6 +211,7 @@ void HistoryScreen::openEntry(int row) {
         ::stopPlayback(m_audio);
     m_open = m_rows.entries().at(row);
     m_openFileMissing = !QFileInfo(m_open->audioPath).isFile();
+    m_segments.replace(openIsTranscript() ? m_open->segments() : QList<TranscriptSegment>{});
     emit changed();
 }
 
@@ -220,6 +222,7 @@ void HistoryScreen::closeEntry() {
         ::stopPlayback(m_audio);
     m_open.reset();
     m_openFileMissing = false;
+    m_segments.replace({});
     emit changed();
 }
 
@@ -291,6 +294,61 @@ void HistoryScreen::stopPlayback() {
 
 void HistoryScreen::seekTo(double positionMs) {
     seekPlayback(m_audio, milliseconds(qint64(positionMs)));
+}
+
+int HistoryScreen::playingSegment() const {
+    if (!m_audio || m_segments.rowCount() == 0
+        || (!m_audio->isPlaying() && m_audio->position() <= 0))
+        return -1;
+    return m_segments.rowAt(double(m_audio->position()) / 1e6);
+}
+
+Transcript HistoryScreen::openTranscript() const {
+    if (!openIsTranscript())
+        return {};
+    Transcript transcript{m_open->text, std::nullopt, m_segments.segments()};
+    if (m_open->audioLength.count() > 0)
+        transcript.duration = double(m_open->audioLength.count()) / 1000.0;
+    return transcript;
+}
+
+QString HistoryScreen::exportLimit() const {
+    return m_open ? unavailableFormatsNote(openTranscript()) : QString();
+}
+
+QCoro::Task<> HistoryScreen::playFromSegment(int row) {
+    const QPointer<AudioProvider> player = m_audio;
+    if (!player || !m_open || m_openFileMissing || row < 0 || row >= m_segments.rowCount())
+        co_return;
+    const double start = m_segments.segments().at(row).start;
+    co_await player->playFile(m_open->audioPath);
+    if (player)
+        co_await player->seek(duration_cast<microseconds>(duration<double>(start)));
+}
+
+QCoro::Task<> HistoryScreen::exportOpenTranscript() {
+    const Transcript transcript = openTranscript();
+    if (transcript.text.isEmpty())
+        co_return;
+    QPointer<HistoryScreen> self(this);
+    try {
+        const std::optional<QString> saved =
+            co_await exportTranscript(transcript, m_open->audioPath);
+        if (saved && self && self->m_shown)
+            emit self->transientMessage(QStringLiteral("Exported to ")
+                                        + QFileInfo(*saved).fileName());
+    } catch (const std::exception &error) {
+        if (self && self->m_shown)
+            emit self->transientMessage(QStringLiteral("Export failed: ") + errorText(error));
+    }
+}
+
+void HistoryScreen::requestPlayFromSegment(int row) {
+    fireAndLog(playFromSegment(row), lcScreens, QStringLiteral("Playing a transcribed file"));
+}
+
+void HistoryScreen::requestExport() {
+    fireAndLog(exportOpenTranscript(), lcScreens, QStringLiteral("Exporting a transcript"));
 }
 
 void HistoryScreen::startNewHistory() {

@@ -4,6 +4,7 @@
 #include "history/history_store.h"
 #include "providers/audio_provider.h"
 #include "screens/history_list_model.h"
+#include "screens/transcript_segment_model.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -14,7 +15,8 @@
 
 // The History screen: the kept work, newest first, searched and filtered as the user types,
 // loaded a page at a time. One entry at a time is open, with its text and its audio played
-// through the shared audio controller. A removal can be undone until the next one.
+// through the shared audio controller; a transcript shows its timed lines, which play the audio
+// from their moment, and exports again. A removal can be undone until the next one.
 class HistoryScreen : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -28,6 +30,7 @@ class HistoryScreen : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool readOnly READ readOnly NOTIFY changed)
     Q_PROPERTY(bool hasOpenEntry READ hasOpenEntry NOTIFY changed)
     Q_PROPERTY(int openKind READ openKind NOTIFY changed)
+    Q_PROPERTY(bool openIsTranscript READ openIsTranscript NOTIFY changed)
     Q_PROPERTY(QString openTitle READ openTitle NOTIFY changed)
     Q_PROPERTY(QString openText READ openText NOTIFY changed)
     Q_PROPERTY(QString openDetails READ openDetails NOTIFY changed)
@@ -38,6 +41,10 @@ class HistoryScreen : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString positionText READ positionText NOTIFY changed)
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY changed)
+    Q_PROPERTY(TranscriptSegmentModel *segments READ segments CONSTANT)
+    Q_PROPERTY(int playingSegment READ playingSegment NOTIFY changed)
+    // Which export formats the open transcript cannot give, and why.
+    Q_PROPERTY(QString exportLimit READ exportLimit NOTIFY changed)
 
 public:
     enum class Filter { All, Transcripts, Speech, Effects };
@@ -59,6 +66,9 @@ public:
 
     bool hasOpenEntry() const { return m_open.has_value(); }
     int openKind() const { return m_open ? int(m_open->kind) : 0; }
+    bool openIsTranscript() const {
+        return m_open && m_open->kind == HistoryEntry::Kind::Transcription;
+    }
     QString openTitle() const;
     QString openText() const { return m_open ? m_open->text : QString(); }
     QString openDetails() const;
@@ -70,6 +80,10 @@ public:
     QString positionText() const;
     QString durationText() const;
     bool canUndo() const { return m_removed.has_value(); }
+    TranscriptSegmentModel *segments() { return &m_segments; }
+    // The open transcript's segment under the playhead while its audio plays; -1 otherwise.
+    int playingSegment() const;
+    QString exportLimit() const;
 
     void classBegin() override {}
     // Opening the screen lists the newest entries.
@@ -81,6 +95,9 @@ public:
     QCoro::Task<> loadMore();
     QCoro::Task<> remove(int row);
     QCoro::Task<> undo();
+    QCoro::Task<> playFromSegment(int row);
+    // Saves the open transcript where the user chooses, in the format chosen.
+    QCoro::Task<> exportOpenTranscript();
 
     Q_INVOKABLE void setSearch(const QString &search);
     Q_INVOKABLE void setFilter(HistoryScreen::Filter filter);
@@ -95,6 +112,8 @@ public:
     Q_INVOKABLE void togglePlayback();
     Q_INVOKABLE void stopPlayback();
     Q_INVOKABLE void seekTo(double positionMs);
+    Q_INVOKABLE void requestPlayFromSegment(int row);
+    Q_INVOKABLE void requestExport();
     // Sets a history from a newer version aside, once the user has agreed, and starts anew.
     Q_INVOKABLE void startNewHistory();
     // The user has left the screen; outcomes that arrive from now on are dropped.
@@ -107,6 +126,7 @@ signals:
 
 private:
     HistoryQuery firstPageQuery() const;
+    Transcript openTranscript() const;
     void setLoading(bool loading);
 
     QPointer<HistoryStore> m_history;
@@ -120,6 +140,7 @@ private:
     int m_generation = 0;
     std::optional<HistoryEntry> m_open;
     bool m_openFileMissing = false;
+    TranscriptSegmentModel m_segments;
     std::optional<HistoryEntry> m_removed;
     bool m_shown = true;
 };

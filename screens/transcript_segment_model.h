@@ -11,7 +11,7 @@
 class TranscriptSegmentModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Owned by the speech-to-text screen")
+    QML_UNCREATABLE("Owned by the screen that shows the transcript")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

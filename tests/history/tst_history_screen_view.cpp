@@ -57,6 +57,15 @@ class TestHistoryScreenView : public QObject {
     // The History screen lists in place rather than in one scrolling column, so its controls
     // are clicked where they are.
     void tap(const QString &name) const { AppWindow::click(screenItem(name)); }
+    // Clicks land where the user sees the buttons once the entry's column has made room for
+    // the timed lines that appeared in it.
+    void waitForTimedLinesLaidOut() const {
+        const auto top = [this](const QString &name) {
+            return screenItem(name)->mapToScene(QPointF(0, 0)).y();
+        };
+        QTRY_VERIFY(top(u"copyButton"_s) >= top(u"entryTimedTranscript"_s)
+                                                + screenItem(u"entryTimedTranscript"_s)->height());
+    }
     void type(const QString &text) {
         for (const QChar character : text)
             QTest::keyClick(&m_app->view(), character.toLatin1());
@@ -157,6 +166,7 @@ private slots:
 
     void entryWhoseFileIsGoneStaysReadableWithPlayDisabled() {
         HistoryEntry gone = transcriptionAt(QDateTime::currentDateTime(), u"Still readable"_s);
+        gone.segmentsJson = uR"([{"start":0.5,"end":1.5,"text":"Still readable"}])"_s;
         gone.audioPath = m_files.filePath(u"deleted.wav"_s);
         keep({gone});
         openHistory();
@@ -164,11 +174,47 @@ private slots:
         tap(u"historyRow0"_s);
         QTRY_VERIFY(screenItem(u"fileMissing"_s)->isVisible());
         QCOMPARE(screenItem(u"fileMissing"_s)->property("text").toString(), u"File missing"_s);
-        QCOMPARE(screenItem(u"entryText"_s)->property("text").toString(), u"Still readable"_s);
+        QTRY_VERIFY(AppWindow::findIn(m_app->window->currentScreen(), u"segmentText0"_s));
+        QCOMPARE(screenItem(u"segmentText0"_s)->property("text").toString(), u"Still readable"_s);
+        QVERIFY(!screenItem(u"segmentTime0"_s)->isEnabled());
         QVERIFY(!screenItem(u"playPauseButton"_s)->isEnabled());
-        QVERIFY(screenItem(u"copyButton"_s)->isVisible());
+        QVERIFY(screenItem(u"exportButton"_s)->isVisible());
+        waitForTimedLinesLaidOut();
         tap(u"copyButton"_s);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"Still readable"_s);
+        tap(u"segmentTime0"_s);
+        QVERIFY(!m_app->player->calls.contains(u"play"_s));
+    }
+
+    // A kept transcript opens with the speech-to-text screen's timed lines: each plays the
+    // transcribed file from its moment, and the transcript exports again with its times.
+    void openedTranscriptPlaysFromItsLinesAndExportsAgain() {
+        HistoryEntry heard = transcriptionAt(QDateTime::currentDateTime(), u"one two"_s);
+        heard.audioPath = m_wav;
+        heard.segmentsJson =
+            uR"([{"start":0.1,"end":0.2,"text":"one"},{"start":0.3,"end":0.45,"text":"two"}])"_s;
+        keep({heard});
+        openHistory();
+        QTRY_COMPARE(rows()->rowCount(), 1);
+        tap(u"historyRow0"_s);
+        QTRY_VERIFY(AppWindow::findIn(m_app->window->currentScreen(), u"segmentTime1"_s));
+        QVERIFY(!screenItem(u"entryText"_s)->isVisible());
+        QCOMPARE(screenItem(u"segmentText1"_s)->property("text").toString(), u"two"_s);
+
+        waitForTimedLinesLaidOut();
+        tap(u"segmentTime1"_s);
+        QTRY_VERIFY(m_app->player->calls.contains(u"seek 300000"_s));
+        QVERIFY(m_app->player->calls.contains(u"setFile "_s + m_wav));
+
+        const QString saved = m_files.filePath(u"again.srt"_s);
+        m_app->saveDialog->typedName = saved;
+        tap(u"exportButton"_s);
+        QTRY_COMPARE(m_app->saveDialog->requests.size(), 1);
+        QTRY_VERIFY(QFile::exists(saved));
+        QFile subtitles(saved);
+        QVERIFY(subtitles.open(QIODevice::ReadOnly));
+        const QByteArray cues = subtitles.readAll();
+        QVERIFY2(cues.contains("00:00:00,300 --> 00:00:00,450\ntwo"), cues.constData());
     }
 
     void deleteKeyRemovesTheRowAndUndoBringsItBack() {
