@@ -64,6 +64,8 @@ Rectangle {
 
         objectName: "snackbar"
         onDetailsRequested: text => details.show(text)
+        onActionTaken: offer => OrvalinApp.reportActionTaken(offer)
+        onOfferEnded: offer => OrvalinApp.reportOfferEnded(offer)
     }
 
     MessageDetails {
@@ -75,6 +77,12 @@ Rectangle {
 
         function onMessageRequested(text: string) {
             snackbar.show(text);
+        }
+        function onActionOffered(text: string, actionText: string, offer: int) {
+            snackbar.offer(text, actionText, offer);
+        }
+        function onOfferWithdrawn(offer: int) {
+            snackbar.withdraw(offer);
         }
     }
 }

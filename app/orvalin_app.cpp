@@ -55,3 +55,14 @@ void OrvalinApp::showMessage(const QString &text) {
     qCInfo(lcMessages).noquote() << "Message:" << text;
     emit messageRequested(text);
 }
+
+int OrvalinApp::offerAction(const QString &text, const QString &actionText) {
+    qCInfo(lcMessages).noquote() << "Message:" << text << "with" << actionText;
+    const int offer = ++m_lastOffer;
+    emit actionOffered(text, actionText, offer);
+    return offer;
+}
+
+void OrvalinApp::withdrawOffer(int offer) {
+    emit offerWithdrawn(offer);
+}

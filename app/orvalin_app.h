@@ -34,12 +34,26 @@ public:
 
     // Shows a short text at the bottom of the window for about four seconds.
     Q_INVOKABLE void showMessage(const QString &text);
+    // Shows a short text with one action, such as "Undo". What becomes of the offer comes back
+    // under the number returned: actionTaken when the user takes it, offerEnded when it goes
+    // unused. A new offer ends the one before, so only the latest can be taken.
+    Q_INVOKABLE int offerAction(const QString &text, const QString &actionText);
+    // Whoever made the offer can no longer act on it: it is taken off the window.
+    Q_INVOKABLE void withdrawOffer(int offer);
+    // The message bar's reports.
+    Q_INVOKABLE void reportActionTaken(int offer) { emit actionTaken(offer); }
+    Q_INVOKABLE void reportOfferEnded(int offer) { emit offerEnded(offer); }
 
 signals:
     void messageRequested(const QString &text);
+    void actionOffered(const QString &text, const QString &actionText, int offer);
+    void offerWithdrawn(int offer);
+    void actionTaken(int offer);
+    void offerEnded(int offer);
 
 private:
     AudioProvider *m_audio = nullptr;
     SettingsProvider *m_settings = nullptr;
     HistoryStore *m_history = nullptr;
+    int m_lastOffer = 0;
 };

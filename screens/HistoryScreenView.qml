@@ -10,15 +10,40 @@ import Orvalin
 Item {
     id: root
 
+    // The number of the message bar's offer to undo the last removal; 0 for none.
+    property int undoOffer: 0
+
     HistoryScreen {
         id: screen
 
         history: OrvalinApp.history
         audio: OrvalinApp.audio
         onTransientMessage: text => OrvalinApp.showMessage(text)
+        onRemoved: {
+            // The new offer ends the one before at once, which must not forget this removal.
+            root.undoOffer = 0;
+            root.undoOffer = OrvalinApp.offerAction("Entry deleted", "Undo");
+        }
     }
 
-    StackView.onDeactivating: screen.close()
+    Connections {
+        target: OrvalinApp
+
+        function onActionTaken(offer: int) {
+            if (offer === root.undoOffer)
+                screen.requestUndo();
+        }
+        function onOfferEnded(offer: int) {
+            if (offer === root.undoOffer)
+                screen.forgetUndo();
+        }
+    }
+
+    StackView.onDeactivating: {
+        screen.close();
+        if (undoOffer !== 0)
+            OrvalinApp.withdrawOffer(undoOffer);
+    }
 
     function goBack() {
         if (screen.hasOpenEntry) {
@@ -48,11 +73,21 @@ Item {
         onActivated: root.goBack()
     }
 
+    // The keyboard's way to the message bar's Undo.
+    Shortcut {
+        sequence: "Ctrl+Z"
+        enabled: screen.canUndo && root.StackView.status === StackView.Active
+        onActivated: {
+            OrvalinApp.withdrawOffer(root.undoOffer);
+            screen.requestUndo();
+        }
+    }
+
     ColumnLayout {
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: undoBar.top
+        anchors.bottom: parent.bottom
         anchors.margins: 16
         spacing: 12
         visible: !screen.hasOpenEntry
@@ -174,7 +209,16 @@ Item {
 
             Keys.onReturnPressed: if (currentIndex >= 0) root.openAt(currentIndex)
             Keys.onEnterPressed: if (currentIndex >= 0) root.openAt(currentIndex)
-            Keys.onDeletePressed: if (currentIndex >= 0) screen.requestRemove(currentIndex)
+            Keys.onDeletePressed: {
+                if (currentIndex < 0)
+                    return;
+                const removed = currentIndex;
+                screen.requestRemove(removed);
+                // The removed row's delegate would stay current, and keep the keyboard, until
+                // it is destroyed: the row that takes its place becomes current instead.
+                currentIndex = -1;
+                currentIndex = Math.min(removed, count - 1);
+            }
 
             delegate: Rectangle {
                 id: row
@@ -257,7 +301,7 @@ Item {
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: undoBar.top
+        anchors.bottom: parent.bottom
         visible: screen.hasOpenEntry
         contentHeight: entryColumn.implicitHeight + 32
         boundsBehavior: Flickable.StopAtBounds
@@ -388,48 +432,6 @@ Item {
                 playing: screen.isPlaying
                 onPlayPauseClicked: screen.togglePlayback()
                 onStopClicked: screen.stopPlayback()
-            }
-        }
-    }
-
-    // The removal's own message, with its way back.
-    Rectangle {
-        id: undoBar
-
-        objectName: "undoBar"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: screen.canUndo ? 12 : 0
-        height: screen.canUndo ? 48 : 0
-        visible: screen.canUndo
-        radius: 4
-        color: Theme.colors.inverseSurface
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: "Entry deleted"
-
-        Timer {
-            running: screen.canUndo
-            interval: 4000
-            onTriggered: screen.forgetUndo()
-        }
-
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 8
-
-            StyledText {
-                Layout.fillWidth: true
-                text: "Entry deleted"
-                color: Theme.colors.inverseOnSurface
-            }
-            BaseButton {
-                objectName: "undoButton"
-                text: "Undo"
-                contentColor: Theme.colors.inversePrimary
-                fillColor: "transparent"
-                onClicked: screen.requestUndo()
             }
         }
     }

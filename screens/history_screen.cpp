@@ -148,6 +148,7 @@ QCoro::Task<> HistoryScreen::remove(int row) {
         co_return;
     self->m_removed = entry;
     emit self->changed();
+    emit self->removed();
 }
 
 QCoro::Task<> HistoryScreen::undo() {

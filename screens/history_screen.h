@@ -16,7 +16,8 @@
 // The History screen: the kept work, newest first, searched and filtered as the user types,
 // loaded a page at a time. One entry at a time is open, with its text and its audio played
 // through the shared audio controller; a transcript shows its timed lines, which play the audio
-// from their moment, and exports again. A removal can be undone until the next one.
+// from their moment, and exports again. A removal can be undone until the next one, or until
+// its offer to undo ends.
 class HistoryScreen : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -106,7 +107,7 @@ public:
     Q_INVOKABLE void closeEntry();
     Q_INVOKABLE void requestRemove(int row);
     Q_INVOKABLE void requestUndo();
-    // The undo offer has timed out.
+    // The offer to undo the removal has ended unused.
     Q_INVOKABLE void forgetUndo();
     Q_INVOKABLE void copyText() const;
     Q_INVOKABLE void togglePlayback();
@@ -123,6 +124,8 @@ signals:
     void changed();
     void dependenciesChanged();
     void transientMessage(const QString &text);
+    // An entry has gone from the history and can be brought back with undo().
+    void removed();
 
 private:
     HistoryQuery firstPageQuery() const;

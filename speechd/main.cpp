@@ -19,6 +19,8 @@
 #include <optional>
 #include <sphinxbase/err.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +48,12 @@ void refreshRecognizer() {
     } catch (const std::exception &error) {
         std::fprintf(stderr, "orvalin-speechd: %s\n", error.what());
     }
+}
+
+// Recognition yields the processor to synthesis and to the network threads: on two cores, two
+// long transcriptions would otherwise slow a synthesis by half.
+void yieldToOtherWork() {
+    setpriority(PRIO_PROCESS, id_t(gettid()), 5);
 }
 
 std::optional<std::chrono::milliseconds> parseSeconds(const char *text) {
@@ -116,9 +124,9 @@ int main(int argc, char **argv) {
     try {
         Synthesizer synthesizer;
         // Models are loaded on first use and released after a while without work.
-        WorkerPool recognitionWorkers(
-            recognitionThreads, queuedJobs,
-            {&refreshRecognizer, &Recognizer::releaseForThisThread, idleRelease});
+        WorkerPool recognitionWorkers(recognitionThreads, queuedJobs,
+                                      {&yieldToOtherWork, &refreshRecognizer,
+                                       &Recognizer::releaseForThisThread, idleRelease});
         WorkerPool synthesisWorkers(1, queuedJobs, WorkerPool::Hooks{});
         SpeechService service(synthesizer, {});
         HttpServer server(

@@ -59,6 +59,8 @@ void WorkerPool::startWorker() {
 }
 
 void WorkerPool::run(Worker &self) {
+    if (m_hooks.onStart)
+        m_hooks.onStart();
     bool worked = false;
     for (;;) {
         Task task;

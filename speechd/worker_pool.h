@@ -18,6 +18,8 @@
 class WorkerPool {
 public:
     struct Hooks {
+        // On each thread as it starts, before its first task.
+        std::function<void()> onStart;
         // After each task when no other task is waiting: preparing for the next one.
         std::function<void()> afterTask;
         // On a thread that had no task for `idleAfter` since its last one: releasing what it

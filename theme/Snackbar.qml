@@ -3,7 +3,8 @@ import Orvalin
 
 // Transient messages at the bottom of the window, one at a time for about four seconds each;
 // messages raised meanwhile wait their turn. A message shows at most three lines; a longer one
-// offers "Details", which asks for the whole text to be shown elsewhere.
+// offers "Details", which asks for the whole text to be shown elsewhere. A message may carry one
+// action, such as "Undo": only the latest offer can be taken, a new one ends those before it.
 Item {
     id: root
 
@@ -15,20 +16,53 @@ Item {
     readonly property int shownCharacters: 400
 
     signal detailsRequested(text: string)
+    signal actionTaken(offer: int)
+    signal offerEnded(offer: int)
 
     function show(text: string) {
-        pending = pending.concat([text]);
-        if (!bar.showing)
+        enqueue({ text: text, actionText: "", offer: 0 });
+    }
+
+    function offer(text: string, actionText: string, number: int) {
+        const earlier = pending.filter(message => message.offer !== 0);
+        pending = pending.filter(message => message.offer === 0);
+        earlier.forEach(message => root.offerEnded(message.offer));
+        if (bar.showing && bar.offer !== 0)
+            dismiss();
+        enqueue({ text: text, actionText: actionText, offer: number });
+    }
+
+    // Taken off without a word: whoever offered it can no longer act on it.
+    function withdraw(number: int) {
+        pending = pending.filter(message => message.offer !== number);
+        if (bar.showing && bar.offer === number) {
+            bar.offer = 0;
+            bar.showing = false;
+        }
+    }
+
+    function enqueue(message: var) {
+        pending = pending.concat([message]);
+        if (!bar.showing && !bar.visible)
             showNext();
     }
 
     function showNext() {
         if (pending.length === 0)
             return;
-        bar.shownText = pending[0];
+        bar.shownText = pending[0].text;
+        bar.actionText = pending[0].actionText;
+        bar.offer = pending[0].offer;
         pending = pending.slice(1);
         bar.showing = true;
         timer.restart();
+    }
+
+    function dismiss() {
+        if (bar.offer !== 0)
+            root.offerEnded(bar.offer);
+        bar.offer = 0;
+        bar.showing = false;
     }
 
     anchors.left: parent ? parent.left : undefined
@@ -41,14 +75,16 @@ Item {
         id: timer
 
         interval: root.displayMillis
-        // Not while the user is about to ask for the details.
-        onTriggered: if (hover.hovered || detailsButton.activeFocus) restart(); else bar.showing = false
+        // Not while the user is about to press one of its buttons.
+        onTriggered: if (hover.hovered || detailsButton.activeFocus || actionButton.activeFocus) restart(); else root.dismiss()
     }
 
     Rectangle {
         id: bar
 
         property string shownText
+        property string actionText
+        property int offer: 0
         property bool showing: false
 
         anchors.horizontalCenter: parent.horizontalCenter
@@ -78,10 +114,10 @@ Item {
 
             objectName: "snackbarText"
             anchors.left: parent.left
-            anchors.right: detailsButton.visible ? detailsButton.left : parent.right
+            anchors.right: buttons.visibleChildren.length > 0 ? buttons.left : parent.right
             anchors.verticalCenter: parent.verticalCenter
             anchors.leftMargin: 16
-            anchors.rightMargin: detailsButton.visible ? 4 : 16
+            anchors.rightMargin: buttons.visibleChildren.length > 0 ? 4 : 16
             text: bar.shownText.substring(0, root.shownCharacters)
             typeStyle: Theme.text.bodyMedium
             color: Theme.colors.inverseOnSurface
@@ -92,18 +128,38 @@ Item {
             lineHeight: 1.0
         }
 
-        BaseButton {
-            id: detailsButton
+        Row {
+            id: buttons
 
-            objectName: "snackbarDetails"
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            visible: bar.hasDetails
-            text: "Details"
-            contentColor: Theme.colors.inversePrimary
-            fillColor: "transparent"
-            onClicked: root.detailsRequested(bar.shownText)
+
+            BaseButton {
+                id: detailsButton
+
+                objectName: "snackbarDetails"
+                visible: bar.hasDetails
+                text: "Details"
+                contentColor: Theme.colors.inversePrimary
+                fillColor: "transparent"
+                onClicked: root.detailsRequested(bar.shownText)
+            }
+            BaseButton {
+                id: actionButton
+
+                objectName: "snackbarAction"
+                visible: bar.actionText !== ""
+                text: bar.actionText
+                contentColor: Theme.colors.inversePrimary
+                fillColor: "transparent"
+                onClicked: {
+                    const taken = bar.offer;
+                    bar.offer = 0;
+                    bar.showing = false;
+                    root.actionTaken(taken);
+                }
+            }
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "app/orvalin_app.h"
 #include "history/history_store.h"
 #include "history_samples.h"
 #include "scripted_app.h"
@@ -9,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -227,15 +229,44 @@ private slots:
         screenItem(u"historyList"_s)->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(&m_app->view(), Qt::Key_Delete);
         QTRY_COMPARE(titles(), QStringList{u"Keep me"_s});
-        QTRY_VERIFY(screenItem(u"undoBar"_s)->isVisible());
+        QTRY_COMPARE(m_app->snackbarText(), u"Entry deleted"_s);
+        QTRY_VERIFY(m_app->window->isShown(u"snackbarAction"_s));
+        QCOMPARE(m_app->window->text(u"snackbarAction"_s), u"Undo"_s);
         QVERIFY(QFile::exists(m_wav));
         // Gone from the file as well, as a fresh listing shows.
         {
             HistoryStore store;
             QCOMPARE(waitForTask(store.page({})).size(), 1);
         }
-        tap(u"undoButton"_s);
+        AppWindow::click(m_app->window->item(u"snackbarAction"_s));
         QTRY_COMPARE(titles(), (QStringList{u"Delete me"_s, u"Keep me"_s}));
+        QTRY_VERIFY(!m_app->window->isShown(u"snackbarAction"_s));
+        HistoryStore store;
+        QCOMPARE(waitForTask(store.page({})).size(), 2);
+    }
+
+    // Only the latest removal can be undone: its offer ends the one before, and Ctrl+Z takes it
+    // from the keyboard.
+    void ctrlZUndoesTheLatestRemovalOnly() {
+        const QDateTime now = QDateTime::currentDateTime();
+        keep({synthesisAt(now.addSecs(-10), u"Third"_s), synthesisAt(now.addSecs(-5), u"Second"_s),
+              synthesisAt(now, u"First"_s)});
+        openHistory();
+        QTRY_COMPARE(rows()->rowCount(), 3);
+        QSignalSpy offers(m_app->window->app(), &OrvalinApp::actionOffered);
+        screenItem(u"historyList"_s)->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&m_app->view(), Qt::Key_Delete);
+        QTRY_COMPARE(titles(), (QStringList{u"Second"_s, u"Third"_s}));
+        QTRY_COMPARE(offers.size(), 1);
+        QTest::keyClick(&m_app->view(), Qt::Key_Delete);
+        QTRY_COMPARE(titles(), QStringList{u"Third"_s});
+        // The row that took the removed one's place has the keyboard.
+        QCOMPARE(m_app->focused()->objectName(), u"historyRow0"_s);
+        QTRY_COMPARE(offers.size(), 2);
+
+        QTest::keyClick(&m_app->view(), Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(titles(), (QStringList{u"Second"_s, u"Third"_s}));
+        QTRY_VERIFY(!m_app->window->isShown(u"snackbarAction"_s));
         HistoryStore store;
         QCOMPARE(waitForTask(store.page({})).size(), 2);
     }
