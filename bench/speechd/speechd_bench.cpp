@@ -144,7 +144,9 @@ int main(int argc, char **argv) {
 
     // Idle memory: a service of its own that releases its model after 5 s without work (5
     // minutes by default), and the first request's extra time once it has.
-    SpeechdProcess idleService(SpeechdProcess::Environment{.idleReleaseSeconds = 5});
+    SpeechdProcess::Environment releasingSoon;
+    releasingSoon.idleReleaseSeconds = 5;
+    SpeechdProcess idleService(releasingSoon);
     if (idleService.url().isEmpty())
         qFatal("orvalin-speechd did not start");
     const QString idleUrl = idleService.url() + u"/api/transcribe"_s;
