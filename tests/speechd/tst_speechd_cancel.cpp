@@ -63,13 +63,14 @@ private slots:
     void leavingDuringTheWorkFreesTheWorker() {
         QFETCH(TranscriptionUpload::Answer, answer);
         const qsizetype loggedBefore = m_service->transcriptionsLogged();
-        // Both workers busy with long recordings; the leaving one has started once its upload
-        // is whole (the workers were idle), the staying one once its first line came.
+        // Both workers busy with long recordings: the leaving one has started once its upload
+        // is whole (the workers were idle), and the other worker hears one of its pieces or the
+        // staying one; the staying one waits for a worker or is at work.
         auto leaving = std::make_unique<TranscriptionUpload>(m_service->url(), m_long, answer);
         QTRY_VERIFY_WITH_TIMEOUT(leaving->uploadComplete(), 60'000);
         auto staying = std::make_unique<TranscriptionUpload>(m_service->url(), m_long,
                                                              TranscriptionUpload::Answer::streamed);
-        QTRY_VERIFY_WITH_TIMEOUT(!staying->lines().isEmpty(), 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(staying->uploadComplete(), 60'000);
         TranscriptionUpload next(m_service->url(), m_short, TranscriptionUpload::Answer::streamed);
         QTRY_VERIFY_WITH_TIMEOUT(next.uploadComplete(), 60'000);
         QVERIFY2(next.lines().isEmpty() && !leaving->ended(), "a worker was free");
