@@ -123,11 +123,9 @@ void Recognizer::start(SegmentSink onSegment) {
         resetMean();
     m_used = true;
     m_pending.clear();
-    m_samplesFed = 0;
     m_inSpeech = false;
     m_speechSamples = 0;
     m_onSegment = std::move(onSegment);
-    m_transcript = {};
     // Frame numbers then count from the start of the audio, not of each utterance.
     ps_start_stream(m_decoder.get());
     ps_start_utt(m_decoder.get());
@@ -145,7 +143,7 @@ void Recognizer::feed(std::span<const std::int16_t> samples) {
     }
 }
 
-TimedTranscript Recognizer::finish() {
+void Recognizer::finish() {
     if (!m_pending.empty())
         process(m_pending);
     m_pending.clear();
@@ -153,9 +151,7 @@ TimedTranscript Recognizer::finish() {
     ps_end_utt(m_decoder.get());
     if (heardSpeech)
         endUtterance();
-    m_transcript.duration = roundedToMilliseconds(double(m_samplesFed) / 16000.0);
     m_onSegment = nullptr;
-    return std::move(m_transcript);
 }
 
 void Recognizer::abandon() {
@@ -165,12 +161,10 @@ void Recognizer::abandon() {
     malloc_trim(0);
     m_pending.clear();
     m_onSegment = nullptr;
-    m_transcript = {};
 }
 
 void Recognizer::process(std::span<const std::int16_t> block) {
     ps_process_raw(m_decoder.get(), block.data(), block.size(), FALSE, FALSE);
-    m_samplesFed += block.size();
     const bool inSpeech = ps_get_in_speech(m_decoder.get());
     if (inSpeech) {
         m_inSpeech = true;
@@ -196,12 +190,8 @@ void Recognizer::endUtterance() {
         segment.start = segment.words.front().start;
         segment.end = segment.words.back().end;
     }
-    if (!m_transcript.text.empty())
-        m_transcript.text += ' ';
-    m_transcript.text += segment.text;
     if (m_onSegment)
         m_onSegment(segment);
-    m_transcript.segments.push_back(std::move(segment));
 }
 
 std::vector<TimedWord> Recognizer::utteranceWords() const {

@@ -48,8 +48,8 @@ public:
     // `onSegment` hears each segment as soon as it is final.
     void start(SegmentSink onSegment = {});
     void feed(std::span<const std::int16_t> samples);
-    // Everything heard since start().
-    TimedTranscript finish();
+    // Ends the recording: its last segment goes to the sink.
+    void finish();
     // Drops the recording without its final search (the next start() loads a fresh decoder).
     void abandon();
 
@@ -69,9 +69,7 @@ private:
     std::vector<float> m_initialMean;
     bool m_used = false;
     std::vector<std::int16_t> m_pending;
-    std::uint64_t m_samplesFed = 0;
     bool m_inSpeech = false;
     std::uint64_t m_speechSamples = 0;
     SegmentSink m_onSegment;
-    TimedTranscript m_transcript;
 };
