@@ -184,17 +184,10 @@ Item {
             Accessible.name: "History"
 
             section.property: "section"
-            section.delegate: StyledText {
-                required property string section
+            section.delegate: dayHeadings.heading
 
-                width: list.width
-                topPadding: 12
-                bottomPadding: 4
-                text: section
-                typeStyle: Theme.text.titleSmall
-                color: Theme.colors.primary
-                Accessible.role: Accessible.Heading
-                Accessible.name: section
+            DayHeadings {
+                id: dayHeadings
             }
 
             // The next page is asked for while the last rows come into view.

@@ -22,6 +22,7 @@ list(APPEND APP_SOURCES
 list(APPEND APP_QML_FILES
     screens/AboutRow.qml
     screens/AudioInputScaffold.qml
+    screens/DayHeadings.qml
     screens/EffectCard.qml
     screens/FeatureCard.qml
     screens/FileDropArea.qml

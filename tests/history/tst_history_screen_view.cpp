@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +57,20 @@ class TestHistoryScreenView : public QObject {
             result.append(model->index(row, 0).data(role).toString());
         return result;
     }
+    // The day headings the list draws, top to bottom.
+    QStringList drawnDayHeadings() const {
+        auto *list = qobject_cast<QQuickItem *>(
+            screenItem(u"historyList"_s)->property("contentItem").value<QObject *>());
+        QList<QQuickItem *> headings;
+        for (QQuickItem *child : list->childItems())
+            if (child->objectName() == u"dayHeading"_s && child->isVisible())
+                headings.append(child);
+        std::ranges::sort(headings, {}, &QQuickItem::y);
+        QStringList texts;
+        for (const QQuickItem *heading : headings)
+            texts.append(heading->property("text").toString());
+        return texts;
+    }
     // The History screen lists in place rather than in one scrolling column, so its controls
     // are clicked where they are.
     void tap(const QString &name) const { AppWindow::click(screenItem(name)); }
@@ -92,10 +107,11 @@ private slots:
                      (QStringList{u"Said today"_s, u"Said yesterday"_s, u"An old interview"_s}));
         QAbstractItemModel *model = rows();
         const int section = model->roleNames().key("section");
+        const QString tenDaysAgo = QLocale().toString(now.addDays(-10).date(), QLocale::LongFormat);
         QCOMPARE(model->index(0, 0).data(section).toString(), u"Today"_s);
         QCOMPARE(model->index(1, 0).data(section).toString(), u"Yesterday"_s);
-        QCOMPARE(model->index(2, 0).data(section).toString(),
-                 QLocale().toString(now.addDays(-10).date(), QLocale::LongFormat));
+        QCOMPARE(model->index(2, 0).data(section).toString(), tenDaysAgo);
+        QTRY_COMPARE(drawnDayHeadings(), (QStringList{u"Today"_s, u"Yesterday"_s, tenDaysAgo}));
         const int length = model->roleNames().key("lengthText");
         QCOMPARE(model->index(2, 0).data(length).toString(), u"1:01"_s);
         const int icon = model->roleNames().key("iconName");
