@@ -67,7 +67,9 @@ HistoryEntry entryFrom(const QSqlQuery &row) {
     HistoryEntry entry;
     entry.id = row.value(0).toLongLong();
     entry.kind = HistoryEntry::Kind(row.value(1).toInt());
-    entry.when = QDateTime::fromMSecsSinceEpoch(row.value(2).toLongLong());
+    // In UTC: a local time consults the time zone file for every row read; what shows a time
+    // converts it.
+    entry.when = QDateTime::fromMSecsSinceEpoch(row.value(2).toLongLong(), Qt::UTC);
     entry.text = row.value(3).toString();
     entry.audioPath = row.value(4).toString();
     entry.audioLength = std::chrono::milliseconds(row.value(5).toLongLong());
@@ -296,21 +298,10 @@ void HistoryDatabase::clear() {
 QList<HistoryEntry> HistoryDatabase::page(const HistoryQuery &query) {
     open();
     QList<HistoryEntry> entries;
+    entries.reserve(query.limit);
     const QString match = matchExpression(query.search);
-
-    // Only fixed clauses are put together here; every value the user gave is bound.
-    QString statement =
-        QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM entries WHERE 1");
-    if (!match.isEmpty())
-        statement += QStringLiteral(" AND id IN (SELECT rowid FROM entries_words"
-                                    " WHERE entries_words MATCH :match)");
-    if (query.kind)
-        statement += QStringLiteral(" AND kind = :kind");
-    if (query.beforeWhen)
-        statement += QStringLiteral(" AND (created_ms, id) < (:beforeWhen, :beforeId)");
-    statement += QStringLiteral(" ORDER BY created_ms DESC, id DESC LIMIT :limit");
-
-    QSqlQuery rows = prepared(QSqlDatabase::database(m_connectionName, false), statement);
+    QSqlQuery rows =
+        prepared(QSqlDatabase::database(m_connectionName, false), pageStatement(query));
     if (!match.isEmpty())
         rows.bindValue(QStringLiteral(":match"), match);
     if (query.kind)
@@ -324,6 +315,24 @@ QList<HistoryEntry> HistoryDatabase::page(const HistoryQuery &query) {
     while (rows.next())
         entries.append(entryFrom(rows));
     return entries;
+}
+
+QString HistoryDatabase::pageStatement(const HistoryQuery &query) {
+    // Only fixed clauses are put together here; every value the user gave is bound. The page's
+    // ids are chosen and ordered first, and only its rows are read in full: sorting every match
+    // with all its columns cost more than the search itself.
+    QString chosen = QStringLiteral("SELECT id FROM entries WHERE 1");
+    if (!matchExpression(query.search).isEmpty())
+        chosen += QStringLiteral(" AND id IN (SELECT rowid FROM entries_words"
+                                 " WHERE entries_words MATCH :match)");
+    if (query.kind)
+        chosen += QStringLiteral(" AND kind = :kind");
+    if (query.beforeWhen)
+        chosen += QStringLiteral(" AND (created_ms, id) < (:beforeWhen, :beforeId)");
+    const QString newestFirst = QStringLiteral(" ORDER BY created_ms DESC, id DESC");
+    chosen += newestFirst + QStringLiteral(" LIMIT :limit");
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM entries WHERE id IN (")
+           + chosen + QLatin1Char(')') + newestFirst;
 }
 
 QString HistoryDatabase::matchExpression(const QString &search) {

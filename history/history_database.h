@@ -47,6 +47,9 @@ public:
     // from a newer version, once the user has agreed. Returns the file's new name.
     QString setAsideAndStartNew();
 
+    // The statement page() runs for the query, with its values as named parameters (":match",
+    // ":kind", ":beforeWhen", ":beforeId", ":limit").
+    static QString pageStatement(const HistoryQuery &query);
     // The search field's text as an FTS5 query: every word a quoted prefix, so that no character
     // the user types is read as query syntax. Empty when there is no word to look for.
     static QString matchExpression(const QString &search);

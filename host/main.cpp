@@ -1,9 +1,11 @@
+#include "history/heap_retention.h"
 #include "host/application_icon.h"
 #include "host/main_window.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv) {
+    retainFreedHeapForSearches();
     // Widgets are needed for the native file dialog; the window itself is a Qt Quick view.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvalin"));

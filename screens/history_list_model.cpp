@@ -25,11 +25,11 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const {
     case TitleRole:
         return title(entry);
     case TimeTextRole:
-        return QLocale().toString(entry.when.time(), QLocale::ShortFormat);
+        return QLocale().toString(entry.when.toLocalTime().time(), QLocale::ShortFormat);
     case LengthTextRole:
         return lengthText(entry.audioLength);
     case SectionRole:
-        return section(entry.when.date(), QDate::currentDate());
+        return section(entry.when.toLocalTime().date(), QDate::currentDate());
     default:
         return {};
     }

@@ -3,6 +3,7 @@
 // query timed by the sqlite3 command-line tool (.timer on) in the same run; then the file's size
 // per hour of transcript with word times.
 //   bench_history [searches]   (200 by default; needs sqlite3 on PATH)
+#include "history/heap_retention.h"
 #include "history/history_database.h"
 #include "history/history_store.h"
 #include "screens/history_screen.h"
@@ -92,25 +93,31 @@ double firstRows(HistoryStore &store) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The same search through the command-line tool, as its own timer reports it ("Run Time: real").
-std::vector<double> cliSearches(const QString &path, const QString &match, int runs) {
-    QString script =
-        u".parameter set @match '%1'\n.timer on\n"_s.arg(QString(match).replace(u"'"_s, u"''"_s));
-    const QString query = u"SELECT id, kind, created_ms, text FROM entries WHERE id IN (SELECT "
-                          "rowid FROM entries_words WHERE entries_words MATCH @match) ORDER BY "
-                          "created_ms DESC, id DESC LIMIT 50;\n"_s;
+// The statement the store runs for the search, run by the command-line tool and timed by its own
+// timer. Its wall-clock figure is rounded to whole milliseconds, as long as the search itself, so
+// its CPU time (user + sys, in microseconds) stands for it: a search of a file in the page cache
+// does no waiting.
+std::vector<double> cliSearches(const QString &path, const HistoryQuery &query, int runs) {
+    const QString match = HistoryDatabase::matchExpression(query.search);
+    QString script = u".parameter set :match '%1'\n.parameter set :limit %2\n.timer on\n"_s
+                         .arg(QString(match).replace(u"'"_s, u"''"_s))
+                         .arg(query.limit);
     for (int run = 0; run < runs; ++run)
-        script += query;
+        script += HistoryDatabase::pageStatement(query) + u";\n"_s;
     QProcess sqlite;
     sqlite.start(u"sqlite3"_s, {path});
     sqlite.write(script.toUtf8());
     sqlite.closeWriteChannel();
     sqlite.waitForFinished(-1);
-    static const QRegularExpression real(u"Run Time: real ([0-9.]+)"_s);
+    static const QRegularExpression timer(u"Run Time: real [0-9.]+ user ([0-9.]+) sys ([0-9.]+)"_s);
     std::vector<double> times;
-    auto matches = real.globalMatch(QString::fromUtf8(sqlite.readAllStandardOutput()));
-    while (matches.hasNext())
-        times.push_back(matches.next().captured(1).toDouble() * 1000);
+    auto matches = timer.globalMatch(QString::fromUtf8(sqlite.readAllStandardOutput()));
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch next = matches.next();
+        times.push_back((next.captured(1).toDouble() + next.captured(2).toDouble()) * 1000);
+    }
+    if (times.size() != size_t(runs))
+        qFatal("sqlite3 timed %zu of %d searches", times.size(), runs);
     return times;
 }
 
@@ -139,12 +146,12 @@ double measure(const QString &folder, int count, int searches) {
         if (rows.isEmpty())
             qFatal("the search found nothing");
     }
-    const std::vector<double> cli =
-        cliSearches(path, HistoryDatabase::matchExpression(query.search), searches);
+    const std::vector<double> cli = cliSearches(path, query, searches);
     out << u"%1 entries: opening the file %2 ms; first rows median %3 ms\n"_s.arg(count)
                .arg(openMs, 0, 'f', 1)
                .arg(percentile(screens, 0.5), 0, 'f', 2);
-    out << u"  prefix search \"%1\": ours median %2 ms, p99 %3 ms; sqlite3 median %4 ms, p99 %5 "
+    out << u"  prefix search \"%1\": ours median %2 ms, p99 %3 ms; sqlite3 (CPU) median %4 ms, p99 "
+           u"%5 "
            "ms; ratio of medians %6\n"_s.arg(query.search)
                .arg(percentile(ours, 0.5), 0, 'f', 3)
                .arg(percentile(ours, 0.99), 0, 'f', 3)
@@ -197,6 +204,7 @@ void sizePerHour(const QString &folder) {
 } // namespace
 
 int main(int argc, char **argv) {
+    retainFreedHeapForSearches();
     QGuiApplication app(argc, argv);
     const int searches = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
     QTemporaryDir folder;
