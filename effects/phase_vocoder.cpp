@@ -1,8 +1,8 @@
 #include "effects/phase_vocoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fftw3.h>
-#include <memory>
 #include <mutex>
 #include <numbers>
 
@@ -29,51 +29,101 @@ std::vector<float> hannWindow(int length) {
 
 } // namespace
 
-std::vector<float> resynthesize(const std::vector<float> &input, int frameLength, int hop,
-                                const SpectrumRewrite &rewrite, const EffectProgress &progress) {
-    const int bins = frameLength / 2 + 1;
-    std::unique_ptr<float, FftwFree> frame(fftwf_alloc_real(frameLength));
-    std::unique_ptr<fftwf_complex, FftwFree> spectrum(fftwf_alloc_complex(bins));
-    Plan forward, inverse;
-    {
+struct SpectralStream::Fft {
+    explicit Fft(int frameLength)
+        : frame(fftwf_alloc_real(frameLength))
+        , spectrum(fftwf_alloc_complex(frameLength / 2 + 1)) {
         const std::lock_guard lock(plannerMutex);
         forward.reset(
             fftwf_plan_dft_r2c_1d(frameLength, frame.get(), spectrum.get(), FFTW_ESTIMATE));
         inverse.reset(
             fftwf_plan_dft_c2r_1d(frameLength, spectrum.get(), frame.get(), FFTW_ESTIMATE));
     }
-    const std::vector<float> window = hannWindow(frameLength);
 
+    std::unique_ptr<float, FftwFree> frame;
+    std::unique_ptr<fftwf_complex, FftwFree> spectrum;
+    Plan forward;
+    Plan inverse;
+};
+
+SpectralStream::SpectralStream(int frameLength, int hop, SpectrumRewrite rewrite)
+    : m_frameLength(frameLength)
+    , m_hop(hop)
+    , m_rewrite(std::move(rewrite))
+    , m_fft(std::make_unique<Fft>(frameLength))
+    , m_window(hannWindow(frameLength)) {
+}
+
+SpectralStream::~SpectralStream() = default;
+
+void SpectralStream::push(std::span<const float> input, std::vector<float> &output) {
+    m_input.insert(m_input.end(), input.begin(), input.end());
+    while (m_input.size() >= std::size_t(m_frameLength)) {
+        runFrame();
+        m_input.erase(m_input.begin(), m_input.begin() + m_hop);
+        m_nextFrame += std::size_t(m_hop);
+        emitUpTo(m_nextFrame, output);
+    }
+}
+
+void SpectralStream::finish(std::vector<float> &output) {
+    emitUpTo(m_emitted + m_sum.size(), output);
+}
+
+void SpectralStream::runFrame() {
+    float *frame = m_fft->frame.get();
+    for (int i = 0; i < m_frameLength; ++i)
+        frame[i] = m_input[std::size_t(i)] * m_window[std::size_t(i)];
+    fftwf_execute(m_fft->forward.get());
+    m_rewrite({reinterpret_cast<std::complex<float> *>(m_fft->spectrum.get()),
+               std::size_t(m_frameLength / 2 + 1)});
+    fftwf_execute(m_fft->inverse.get());
+
+    const std::size_t offset = m_nextFrame - m_emitted;
+    const std::size_t end = offset + std::size_t(m_frameLength);
+    if (m_sum.size() < end) {
+        m_sum.resize(end, 0.0f);
+        m_weight.resize(end, 0.0f);
+    }
+    for (int i = 0; i < m_frameLength; ++i) {
+        const float window = m_window[std::size_t(i)];
+        m_sum[offset + std::size_t(i)] += frame[i] / float(m_frameLength) * window;
+        m_weight[offset + std::size_t(i)] += window * window;
+    }
+}
+
+void SpectralStream::emitUpTo(std::size_t position, std::vector<float> &output) {
+    const std::size_t count = std::min(position - m_emitted, m_sum.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const float weight = m_weight[i];
+        output.push_back(weight > 1e-3f ? m_sum[i] / weight : 0.0f);
+    }
+    m_sum.erase(m_sum.begin(), m_sum.begin() + std::ptrdiff_t(count));
+    m_weight.erase(m_weight.begin(), m_weight.begin() + std::ptrdiff_t(count));
+    m_emitted += count;
+}
+
+std::vector<float> resynthesize(const std::vector<float> &input, int frameLength, int hop,
+                                const SpectrumRewrite &rewrite, const EffectProgress &progress) {
+    SpectralStream stream(frameLength, hop, rewrite);
+    std::vector<float> output;
+    output.reserve(input.size() + 2 * std::size_t(frameLength));
     // A frame's length of silence on both sides, so that the first and last samples are covered
     // by as many frames as the middle ones.
-    const std::size_t length = input.size();
-    std::vector<float> padded(length + 2 * std::size_t(frameLength), 0.0f);
-    std::copy(input.begin(), input.end(), padded.begin() + frameLength);
-    std::vector<float> output(padded.size(), 0.0f);
-    std::vector<float> weight(padded.size(), 0.0f);
-
-    const std::span<std::complex<float>> spectrumBins(
-        reinterpret_cast<std::complex<float> *>(spectrum.get()), std::size_t(bins));
-    const std::size_t lastStart = padded.size() - frameLength;
-    for (std::size_t start = 0; start <= lastStart; start += hop) {
-        if ((start / hop) % 256 == 0)
-            progress.step(double(start) / double(lastStart + 1));
-        for (int i = 0; i < frameLength; ++i)
-            frame.get()[i] = padded[start + i] * window[i];
-        fftwf_execute(forward.get());
-        rewrite(spectrumBins);
-        fftwf_execute(inverse.get());
-        for (int i = 0; i < frameLength; ++i) {
-            output[start + i] += frame.get()[i] / float(frameLength) * window[i];
-            weight[start + i] += window[i] * window[i];
-        }
+    const std::vector<float> silence(std::size_t(frameLength), 0.0f);
+    stream.push(silence, output);
+    const std::size_t chunk = 256 * std::size_t(hop);
+    for (std::size_t start = 0; start < input.size(); start += chunk) {
+        progress.step(double(start) / double(input.size()));
+        const std::size_t count = std::min(chunk, input.size() - start);
+        stream.push(std::span(input).subspan(start, count), output);
     }
+    stream.push(silence, output);
+    stream.finish(output);
     progress.step(1.0);
 
-    std::vector<float> result(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        const float w = weight[i + frameLength];
-        result[i] = w > 1e-3f ? output[i + frameLength] / w : 0.0f;
-    }
+    std::vector<float> result(input.size(), 0.0f);
+    const std::size_t aligned = std::min(input.size(), output.size() - std::size_t(frameLength));
+    std::copy_n(output.begin() + frameLength, aligned, result.begin());
     return result;
 }
