@@ -1,28 +1,11 @@
 #include "effects/sox_chain.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <memory>
-#include <mutex>
-#include <sox.h>
 #include <stdexcept>
 
 namespace {
-
-// sox keeps its settings in globals: one chain at a time.
-std::mutex soxMutex;
-
-void initializeSox() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (sox_init() != SOX_SUCCESS)
-            throw std::runtime_error("The sound effects library could not start");
-        // Its warnings (an echo that might clip) go nowhere: the output is limited afterwards.
-        sox_get_globals()->verbosity = 0;
-    });
-}
 
 // What the chain's first and last effects share with the caller.
 struct Flow {
@@ -37,15 +20,6 @@ Flow *flowOf(sox_effect_t *effect) {
     return *static_cast<Flow **>(effect->priv);
 }
 
-sox_sample_t toSox(float sample) {
-    const double clamped = std::clamp(double(sample), -1.0, 1.0);
-    return sox_sample_t(std::lrint(clamped * std::numeric_limits<sox_sample_t>::max()));
-}
-
-float fromSox(sox_sample_t sample) {
-    return float(double(sample) / -double(std::numeric_limits<sox_sample_t>::min()));
-}
-
 int drainInput(sox_effect_t *effect, sox_sample_t *buffer, std::size_t *count) {
     Flow *flow = flowOf(effect);
     const std::vector<float> &samples = flow->input->samples;
@@ -53,7 +27,7 @@ int drainInput(sox_effect_t *effect, sox_sample_t *buffer, std::size_t *count) {
     const std::size_t room = *count / channels * channels;
     const std::size_t n = std::min(room, samples.size() - flow->delivered);
     for (std::size_t i = 0; i < n; ++i)
-        buffer[i] = toSox(samples[flow->delivered + i]);
+        buffer[i] = SoxLibrary::toSox(samples[flow->delivered + i]);
     flow->delivered += n;
     *count = n;
     return n > 0 ? SOX_SUCCESS : SOX_EOF;
@@ -63,7 +37,7 @@ int collectOutput(sox_effect_t *effect, const sox_sample_t *input, sox_sample_t 
                   std::size_t *inputCount, std::size_t *outputCount) {
     Flow *flow = flowOf(effect);
     for (std::size_t i = 0; i < *inputCount; ++i)
-        flow->output.push_back(fromSox(input[i]));
+        flow->output.push_back(SoxLibrary::fromSox(input[i]));
     *outputCount = 0;
     return SOX_SUCCESS;
 }
@@ -110,8 +84,8 @@ void addOwnEffect(sox_effects_chain_t *chain, const sox_effect_handler_t &handle
 
 PcmAudio runSoxChain(const PcmAudio &input, const std::vector<SoxEffect> &effects,
                      const EffectProgress &progress) {
-    const std::lock_guard lock(soxMutex);
-    initializeSox();
+    const std::lock_guard lock(SoxLibrary::settingsMutex());
+    SoxLibrary::start();
 
     sox_signalinfo_t signal{};
     signal.rate = input.sampleRate;
@@ -129,17 +103,7 @@ PcmAudio runSoxChain(const PcmAudio &input, const std::vector<SoxEffect> &effect
     flow.progress = &progress;
     addOwnEffect(chain.get(), inputHandler, &flow, &signal, outputSignal);
     for (const SoxEffect &effect : effects) {
-        const sox_effect_handler_t *handler = sox_find_effect(effect.name.c_str());
-        if (!handler)
-            throw std::runtime_error("The sound effects library lacks " + effect.name);
-        sox_effect_t *created = sox_create_effect(handler);
-        std::vector<char *> arguments;
-        for (const std::string &argument : effect.arguments)
-            arguments.push_back(const_cast<char *>(argument.c_str()));
-        if (sox_effect_options(created, int(arguments.size()), arguments.data()) != SOX_SUCCESS) {
-            std::free(created);
-            throw std::runtime_error("The sound effect " + effect.name + " refused its settings");
-        }
+        sox_effect_t *created = SoxLibrary::create(effect);
         addEffect(chain.get(), created, &signal, outputSignal);
     }
     addOwnEffect(chain.get(), outputHandler, &flow, &signal, outputSignal);

@@ -2,15 +2,9 @@
 
 #include "effects/effect_progress.h"
 #include "effects/pcm_audio.h"
+#include "effects/sox_library.h"
 
-#include <string>
 #include <vector>
-
-// One of sox's effects with its arguments, as on sox's command line.
-struct SoxEffect {
-    std::string name;
-    std::vector<std::string> arguments;
-};
 
 // Runs `input` through sox's effects library, the effects in order; the output keeps the input's
 // rate and channels and may be longer (echo and reverb tails).

@@ -8,11 +8,6 @@
 // The voice morph effects by id: "robot", "echo", "deep", "chipmunk", "reverb", "whisper".
 namespace VoiceEffects {
 
-// The robot voice's one pitch, whatever the speaker's.
-inline constexpr double robotPitchHz = 100.0;
-inline constexpr double deepSemitones = -5.0;
-inline constexpr double chipmunkSemitones = 7.0;
-
 bool isKnown(std::string_view id);
 
 // A new sound: `input` through the effect `id`, at the input's rate and with its channels, never
