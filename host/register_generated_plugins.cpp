@@ -7,6 +7,7 @@
 #include "host/plugins/microphone_recorder_plugin.h"
 #include "host/plugins/preference_store_plugin.h"
 #include "host/plugins/url_opener_plugin.h"
+#include "host/plugins/voice_monitor_plugin.h"
 #include "platform/plugin_registry.h"
 
 namespace {
@@ -25,4 +26,5 @@ void RegisterGeneratedPlugins(PluginRegistry &registry) {
     registerPlugin<PreferenceStorePlugin>(registry, "PreferenceStorePlugin");
     registerPlugin<UrlOpenerPlugin>(registry, "UrlOpenerPlugin");
     registerPlugin<FileSaveDialogPlugin>(registry, "FileSaveDialogPlugin");
+    registerPlugin<VoiceMonitorPlugin>(registry, "VoiceMonitorPlugin");
 }

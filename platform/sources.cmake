@@ -10,4 +10,5 @@ list(APPEND APP_SOURCES
     platform/preference_store.h
     platform/recorder.h
     platform/url_opener.h
+    platform/voice_monitor.h
 )

@@ -24,11 +24,11 @@ private slots:
         const QList<QSize> iconSizes = window.icon().availableSizes();
         QVERIFY2(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(256, 256)),
                  QDebug::toString(iconSizes).toUtf8());
-        QCOMPARE(
-            PluginRegistry::instance().pluginKeys(),
-            (QStringList{u"AudioSessionPlugin"_s, u"FileOpenDialogPlugin"_s, u"AudioPlayerPlugin"_s,
-                         u"MicrophoneRecorderPlugin"_s, u"PreferenceStorePlugin"_s,
-                         u"UrlOpenerPlugin"_s, u"FileSaveDialogPlugin"_s}));
+        QCOMPARE(PluginRegistry::instance().pluginKeys(),
+                 (QStringList{u"AudioSessionPlugin"_s, u"FileOpenDialogPlugin"_s,
+                              u"AudioPlayerPlugin"_s, u"MicrophoneRecorderPlugin"_s,
+                              u"PreferenceStorePlugin"_s, u"UrlOpenerPlugin"_s,
+                              u"FileSaveDialogPlugin"_s, u"VoiceMonitorPlugin"_s}));
     }
 
     void closingTheWindowQuitsWithSuccess() {

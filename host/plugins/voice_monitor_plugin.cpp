@@ -1,0 +1,58 @@
+#include "host/plugins/voice_monitor_plugin.h"
+
+#include "effects/live_effect.h"
+#include "host/plugins/monitor_loop.h"
+#include "providers/audio_log.h"
+
+#include <stdexcept>
+
+LiveVoiceMonitor::LiveVoiceMonitor()
+    : m_effect(std::make_shared<LiveEffect>(MonitorLoop::sampleRate)) {
+    m_thread.setObjectName(QStringLiteral("voice monitor"));
+    m_loop = new MonitorLoop(m_effect, [this](const QString &reason) {
+        QMetaObject::invokeMethod(this, [this, reason] { onLoopFailed(reason); });
+    });
+    m_loop->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_loop, &QObject::deleteLater);
+    m_thread.start();
+}
+
+LiveVoiceMonitor::~LiveVoiceMonitor() {
+    stop();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void LiveVoiceMonitor::start(const QString &effectId) {
+    setEffect(effectId);
+    if (m_running)
+        return;
+    m_running = true;
+    QMetaObject::invokeMethod(m_loop, [loop = m_loop] { loop->open(); });
+}
+
+void LiveVoiceMonitor::setEffect(const QString &effectId) {
+    try {
+        m_effect->select(effectId.toStdString());
+    } catch (const std::invalid_argument &error) {
+        qCWarning(lcAudio) << error.what();
+    }
+}
+
+void LiveVoiceMonitor::stop() {
+    if (!m_running)
+        return;
+    m_running = false;
+    QMetaObject::invokeMethod(m_loop, [loop = m_loop] { loop->close(); });
+}
+
+void LiveVoiceMonitor::onLoopFailed(const QString &reason) {
+    if (!m_running)
+        return;
+    m_running = false;
+    emit failed(reason);
+}
+
+void VoiceMonitorPlugin::registerWith(PluginRegistry::Registrar registrar) {
+    registrar.provide<VoiceMonitor>([] { return std::make_shared<LiveVoiceMonitor>(); });
+}
