@@ -6,6 +6,7 @@
 #include "platform/plugin_registry.h"
 #include "platform/recorder.h"
 #include "providers/audio_log.h"
+#include "providers/voice_monitoring.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -31,10 +32,11 @@ AudioProvider::AudioProvider(QObject *parent)
 }
 
 AudioProvider::AudioProvider(std::shared_ptr<Recorder> recorder, std::shared_ptr<Player> player,
-                             QObject *parent)
+                             QObject *parent, std::shared_ptr<VoiceMonitor> monitor)
     : QObject(parent)
     , m_recorder(std::move(recorder))
-    , m_player(std::move(player)) {
+    , m_player(std::move(player))
+    , m_monitoring(new VoiceMonitoring(std::move(monitor), this)) {
     Player *source = m_player.get();
     connect(source, &Player::positionChanged, this, &AudioProvider::onPosition);
     connect(source, &Player::durationChanged, this, &AudioProvider::onDuration);
@@ -65,18 +67,15 @@ QCoro::Task<> AudioProvider::startRecording() {
     co_await recorder->start(path, RecordingSettings{});
     if (!self)
         co_return;
-    m_state = RecordingState::recording;
-    announce();
+    setState(RecordingState::recording);
 }
 
 QCoro::Task<std::optional<QString>> AudioProvider::stopRecording() {
     QPointer<AudioProvider> self(this);
     const auto recorder = m_recorder;
     const std::optional<QString> finished = co_await recorder->stop();
-    if (self) {
-        m_state = RecordingState::idle;
-        announce();
-    }
+    if (self)
+        setState(RecordingState::idle);
     co_return finished;
 }
 
@@ -113,6 +112,7 @@ QCoro::Task<> AudioProvider::seek(std::chrono::microseconds position) {
 }
 
 void AudioProvider::dispose() {
+    m_monitoring->release();
     m_recorder->release();
     m_player->release();
     m_disposed = true;
@@ -135,8 +135,7 @@ void AudioProvider::onState(bool playing, ProcessingState processingState) {
 }
 
 void AudioProvider::onRecorderFailed(const QString &reason) {
-    m_state = RecordingState::idle;
-    announce();
+    setState(RecordingState::idle);
     if (!m_disposed)
         emit recordingFailed(reason);
 }
@@ -163,6 +162,13 @@ void AudioProvider::takeState(bool playing, ProcessingState processingState) {
     const auto player = m_player;
     fireAndLog(player->seek(0), lcAudio, QStringLiteral("Rewind after the end"));
     fireAndLog(player->pause(), lcAudio, QStringLiteral("Pause after the end"));
+}
+
+void AudioProvider::setState(RecordingState state) {
+    m_state = state;
+    // The monitor goes with the recording: it stops with it, however it ends.
+    m_monitoring->setRecording(state == RecordingState::recording);
+    announce();
 }
 
 void AudioProvider::announce() {

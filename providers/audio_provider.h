@@ -1,6 +1,7 @@
 #pragma once
 
 #include "providers/recording_state.h"
+#include "providers/voice_monitoring.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -12,6 +13,7 @@
 
 class Player;
 class Recorder;
+class VoiceMonitor;
 enum class ProcessingState;
 
 // The application's single audio controller: records the microphone into a new WAV file in the
@@ -25,12 +27,14 @@ class AudioProvider : public QObject {
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
     Q_PROPERTY(qint64 position READ position NOTIFY changed)
     Q_PROPERTY(qint64 duration READ duration NOTIFY changed)
+    Q_PROPERTY(VoiceMonitoring *monitoring READ monitoring CONSTANT)
 
 public:
     // Takes the recorder and the player from the platform's plugin registry.
     explicit AudioProvider(QObject *parent = nullptr);
+    // Without a monitor, the platform's is taken when monitoring first needs one.
     AudioProvider(std::shared_ptr<Recorder> recorder, std::shared_ptr<Player> player,
-                  QObject *parent = nullptr);
+                  QObject *parent = nullptr, std::shared_ptr<VoiceMonitor> monitor = nullptr);
     ~AudioProvider() override;
 
     RecordingState state() const { return m_state; }
@@ -40,6 +44,8 @@ public:
     // the player has not reported a length.
     qint64 position() const { return m_position; }
     qint64 duration() const { return m_duration; }
+    // Hearing the voice live through an effect while recording.
+    VoiceMonitoring *monitoring() const { return m_monitoring; }
 
     QCoro::Task<bool> hasPermission();
     // Returns without recording when permission is refused; throws when the recorder cannot start.
@@ -71,6 +77,7 @@ private:
     bool takeDuration(std::optional<qint64> durationUs);
     void takeState(bool playing, ProcessingState processingState);
     void announce();
+    void setState(RecordingState state);
 
     std::shared_ptr<Recorder> m_recorder;
     std::shared_ptr<Player> m_player;
@@ -81,4 +88,5 @@ private:
     // The last duration update as received, so an equal update can be ignored.
     std::optional<std::optional<qint64>> m_lastDurationUpdate;
     bool m_disposed = false;
+    VoiceMonitoring *m_monitoring;
 };

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls.Basic as Basic
 import Orvalin
 
 AudioInputScaffold {
@@ -50,6 +51,31 @@ AudioInputScaffold {
                     enabled: !screen.isProcessing
                     onClicked: screen.requestPickFile()
                 }
+            }
+            Basic.Switch {
+                id: monitorSwitch
+
+                objectName: "monitorSwitch"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Monitor"
+                checked: OrvalinApp.audio.monitoring.enabled
+                Accessible.name: "Monitor"
+                Accessible.description: monitorHint.text
+                onToggled: {
+                    OrvalinApp.audio.monitoring.enabled = checked;
+                    checked = Qt.binding(() => OrvalinApp.audio.monitoring.enabled);
+                }
+            }
+            StyledText {
+                id: monitorHint
+
+                objectName: "monitorHint"
+                width: parent.width
+                visible: monitorSwitch.checked
+                horizontalAlignment: Text.AlignHCenter
+                text: "Use headphones to avoid feedback"
+                typeStyle: Theme.text.bodySmall
+                color: Theme.colors.onSurfaceVariant
             }
             FileNameText {
                 objectName: "inputFileName"

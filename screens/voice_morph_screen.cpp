@@ -3,6 +3,7 @@
 #include "platform/documents_directory.h"
 #include "platform/errors.h"
 #include "platform/fire_and_log.h"
+#include "providers/voice_monitoring.h"
 #include "screens/history_recording.h"
 #include "screens/playback_controls.h"
 #include "screens/screen_log.h"
@@ -15,6 +16,8 @@
 
 VoiceMorphScreen::VoiceMorphScreen(QObject *parent)
     : AudioInputScreen(parent) {
+    connect(this, &AudioInputScreen::dependenciesChanged, this,
+            &VoiceMorphScreen::followMonitoring);
     connect(&m_progressWatcher, &QFutureWatcherBase::progressRangeChanged, this,
             [this](int, int maximum) {
                 if (maximum <= 0)
@@ -32,11 +35,29 @@ VoiceMorphScreen::VoiceMorphScreen(QObject *parent)
 
 VoiceMorphScreen::~VoiceMorphScreen() {
     m_work.stop();
+    stopMonitoring();
 }
 
 void VoiceMorphScreen::close() {
     AudioInputScreen::close();
     m_work.stop();
+    stopMonitoring();
+}
+
+void VoiceMorphScreen::followMonitoring() {
+    disconnect(m_monitoringFailure);
+    if (!audio())
+        return;
+    VoiceMonitoring *monitoring = audio()->monitoring();
+    monitoring->setEffect(m_selectedEffect);
+    m_monitoringFailure = connect(monitoring, &VoiceMonitoring::failed, this,
+                                  [this](const QString &reason) { emit transientMessage(reason); });
+}
+
+void VoiceMorphScreen::stopMonitoring() {
+    disconnect(m_monitoringFailure);
+    if (audio())
+        audio()->monitoring()->setEffect({});
 }
 
 QString VoiceMorphScreen::inputFileName() const {
@@ -113,6 +134,8 @@ void VoiceMorphScreen::selectEffect(const QString &id) {
     if (!known || id == m_selectedEffect)
         return;
     m_selectedEffect = id;
+    if (audio() && m_monitoringFailure)
+        audio()->monitoring()->setEffect(id);
     emit changed();
 }
 

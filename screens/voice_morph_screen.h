@@ -64,6 +64,11 @@ protected:
     void takeInput(const QString &path) override;
 
 private:
+    // The monitor hears the selected effect while this screen is shown, and nothing after.
+    void followMonitoring();
+    void stopMonitoring();
+
+    QMetaObject::Connection m_monitoringFailure;
     QString m_selectedEffect = QStringLiteral("robot");
     std::optional<QString> m_inputPath;
     std::optional<QString> m_outputPath;

@@ -10,6 +10,7 @@
 #include "scripted_file_dialog.h"
 #include "scripted_preference_store.h"
 #include "scripted_recorder.h"
+#include "scripted_voice_monitor.h"
 #include "test_main.h"
 #include "wav_files.h"
 
@@ -67,6 +68,7 @@ class TestVoiceMorphScreen : public QObject {
 
     std::unique_ptr<AppWindow> m_window;
     std::shared_ptr<ScriptedFileDialog> m_dialog;
+    std::shared_ptr<ScriptedVoiceMonitor> m_monitor;
     QTemporaryDir m_files;
 
     bool enabled(const QString &name) { return m_window->item(name)->isEnabled(); }
@@ -99,6 +101,8 @@ private slots:
         m_window = std::make_unique<AppWindow>(std::make_shared<ScriptedPreferenceStore>());
         m_dialog = std::make_shared<ScriptedFileDialog>();
         provideInstance<FileOpenDialog>(u"TestFileOpenDialog"_s, m_dialog);
+        m_monitor = std::make_shared<ScriptedVoiceMonitor>();
+        provideInstance<VoiceMonitor>(u"TestVoiceMonitor"_s, m_monitor);
     }
     void cleanup() {
         if (m_window->app()->hasAudio() && audio()->isPlaying())
@@ -123,6 +127,8 @@ private slots:
         QVERIFY(!enabled(u"applyButton"_s));
         QVERIFY(!m_window->isShown(u"inputFileName"_s));
         QVERIFY(!m_window->isShown(u"resultCard"_s));
+        QVERIFY(!m_window->item(u"monitorSwitch"_s)->property("checked").toBool());
+        QVERIFY(!m_window->isShown(u"monitorHint"_s));
 
         // Square cells, three to a row, 8 apart.
         QQuickItem *robot = m_window->item(u"effect_robot"_s);
@@ -130,6 +136,50 @@ private slots:
         QCOMPARE(robot->width(), robot->height());
         QCOMPARE(echo->x() - robot->x(), robot->width() + 8);
         QCOMPARE(m_window->item(u"effect_chipmunk"_s)->y(), robot->height() + 8);
+    }
+
+    // The monitor runs while a recording does with the switch on, hears the effect chosen, stops
+    // with the recording and with Back, and the switch stays as set for the rest of the run.
+    void theMonitorFollowsTheRecordingAndTheEffect() {
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        m_window->tap(u"recordButton"_s);
+        QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Stop"_s);
+        m_window->tap(u"monitorSwitch"_s);
+        QTRY_COMPARE(m_monitor->calls, QStringList{u"start robot"_s});
+        QVERIFY(m_window->isShown(u"monitorHint"_s));
+        QCOMPARE(m_window->text(u"monitorHint"_s), u"Use headphones to avoid feedback"_s);
+        m_window->tap(u"effect_echo"_s);
+        QTRY_COMPARE(m_monitor->calls.last(), u"effect echo"_s);
+        m_window->tap(u"recordButton"_s);
+        QTRY_COMPARE(m_monitor->calls.last(), u"stop"_s);
+
+        m_window->tap(u"recordButton"_s);
+        QTRY_COMPARE(m_monitor->calls.last(), u"start echo"_s);
+        QVERIFY(m_window->back());
+        QTRY_COMPARE(m_monitor->calls.last(), u"stop"_s);
+
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        QVERIFY(m_window->item(u"monitorSwitch"_s)->property("checked").toBool());
+        // The recording went on behind the home screen; the monitor comes back with the screen.
+        QCOMPARE(m_window->text(u"recordButton"_s), u"Stop"_s);
+        QTRY_COMPARE(m_monitor->calls.last(), u"start robot"_s);
+        m_window->tap(u"monitorSwitch"_s);
+        QTRY_COMPARE(m_monitor->calls.last(), u"stop"_s);
+        QVERIFY(!m_window->isShown(u"monitorHint"_s));
+        m_window->tap(u"recordButton"_s);
+        QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Record"_s);
+    }
+
+    void aMonitorThatFailsSaysWhy() {
+        QVERIFY(m_window->openScreen(u"/voice-morph"_s));
+        m_window->tap(u"monitorSwitch"_s);
+        m_window->tap(u"recordButton"_s);
+        QTRY_COMPARE(m_monitor->calls, QStringList{u"start robot"_s});
+        m_monitor->failWith(u"No speakers or headphones are available"_s);
+        QTRY_COMPARE(m_window->snackbarText(), u"No speakers or headphones are available"_s);
+        QVERIFY(!audio()->monitoring()->isRunning());
+        m_window->tap(u"recordButton"_s);
+        QTRY_COMPARE(m_window->text(u"recordButton"_s), u"Record"_s);
     }
 
     void selectingAnEffectMovesTheHighlight() {
