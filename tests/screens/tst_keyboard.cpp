@@ -115,8 +115,8 @@ private slots:
                                             u"Generate Speech"_s};
         QTest::newRow("voice morph")
             << u"/voice-morph"_s
-            << QStringList{u"Back"_s, u"Record"_s,   u"Upload"_s, u"Robot"_s,  u"Echo"_s,
-                           u"Deep"_s, u"Chipmunk"_s, u"Reverb"_s, u"Whisper"_s};
+            << QStringList{u"Back"_s, u"Record"_s, u"Upload"_s,   u"Monitor"_s, u"Robot"_s,
+                           u"Echo"_s, u"Deep"_s,   u"Chipmunk"_s, u"Reverb"_s,  u"Whisper"_s};
     }
     void tabFollowsTheReadingOrder() {
         QFETCH(QString, route);
