@@ -3,26 +3,16 @@
 #include "effects/live_effect.h"
 #include "providers/audio_log.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <algorithm>
-#include <chrono>
-#include <cmath>
+#include <pulse/pulseaudio.h>
 
 namespace {
 
-QAudioFormat monitorFormat() {
-    QAudioFormat format;
-    format.setSampleRate(MonitorLoop::sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
-
-// Small device buffers keep the way from the microphone to the ears short: the input hands over
-// every 10 ms, the output holds 40 ms, enough not to run dry between two hand-overs.
-constexpr auto inputBuffer = std::chrono::microseconds(10000);
-constexpr auto outputBuffer = std::chrono::microseconds(40000);
+constexpr pa_sample_spec spec = {PA_SAMPLE_FLOAT32NE, MonitorLoop::sampleRate, 1};
+constexpr pa_usec_t inputBlockUs = 10000;
+// Enough for the output not to run dry between two input blocks, and no more.
+constexpr pa_usec_t outputBufferUs = 20000;
+constexpr auto unset = std::uint32_t(-1);
 
 } // namespace
 
@@ -36,73 +26,121 @@ MonitorLoop::~MonitorLoop() {
 }
 
 void MonitorLoop::open() {
-    if (m_source)
+    if (m_mainloop)
         return;
-    const QAudioDevice input = QMediaDevices::defaultAudioInput();
-    const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-    if (input.isNull() || output.isNull()) {
-        fail(input.isNull() ? QStringLiteral("No microphone is available")
-                            : QStringLiteral("No speakers or headphones are available"));
-        return;
+    m_failed = false;
+    m_mainloop = pa_threaded_mainloop_new();
+    pa_threaded_mainloop_set_name(m_mainloop, "voice monitor");
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_mainloop), "Orvalin voice monitor");
+    pa_context_set_state_callback(m_context, &MonitorLoop::onContextState, this);
+    pa_threaded_mainloop_lock(m_mainloop);
+    const bool connecting =
+        pa_context_connect(m_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) >= 0;
+    pa_threaded_mainloop_unlock(m_mainloop);
+    if (!connecting || pa_threaded_mainloop_start(m_mainloop) < 0) {
+        close();
+        m_reportFailure(QStringLiteral("The sound server cannot be reached"));
     }
-    const QAudioFormat format = monitorFormat();
-    m_sink = std::make_unique<QAudioSink>(output, format);
-    m_sink->setBufferSize(int(format.bytesForDuration(outputBuffer.count())));
-    m_output = m_sink->start();
-    m_source = std::make_unique<QAudioSource>(input, format);
-    m_source->setBufferSize(int(format.bytesForDuration(inputBuffer.count())));
-    m_input = m_source->start();
-    if (!m_input || !m_output || m_source->error() != QAudio::NoError
-        || m_sink->error() != QAudio::NoError) {
-        fail(u"Cannot open " + input.description() + u" and " + output.description()
-             + u" to monitor the voice");
-        return;
-    }
-    connect(m_input, &QIODevice::readyRead, this, &MonitorLoop::pump);
-    connect(m_source.get(), &QAudioSource::stateChanged, this, &MonitorLoop::onInputState);
 }
 
 void MonitorLoop::close() {
-    if (m_source) {
-        m_source->disconnect(this);
-        m_source->stop();
+    if (!m_mainloop)
+        return;
+    pa_threaded_mainloop_lock(m_mainloop);
+    for (pa_stream **stream : {&m_input, &m_output}) {
+        if (!*stream)
+            continue;
+        pa_stream_set_state_callback(*stream, nullptr, nullptr);
+        pa_stream_set_read_callback(*stream, nullptr, nullptr);
+        pa_stream_disconnect(*stream);
+        pa_stream_unref(*stream);
+        *stream = nullptr;
     }
-    if (m_sink)
-        m_sink->stop();
-    m_source.reset();
-    m_sink.reset();
-    m_input = nullptr;
-    m_output = nullptr;
+    pa_context_set_state_callback(m_context, nullptr, nullptr);
+    pa_context_disconnect(m_context);
+    pa_context_unref(m_context);
+    m_context = nullptr;
+    pa_threaded_mainloop_unlock(m_mainloop);
+    pa_threaded_mainloop_stop(m_mainloop);
+    pa_threaded_mainloop_free(m_mainloop);
+    m_mainloop = nullptr;
+}
+
+void MonitorLoop::onContextState(pa_context *context, void *loop) {
+    auto *self = static_cast<MonitorLoop *>(loop);
+    switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+        self->connectStreams();
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        self->fail(QStringLiteral("The sound server went away"));
+        break;
+    default:
+        break;
+    }
+}
+
+void MonitorLoop::connectStreams() {
+    m_input = pa_stream_new(m_context, "Voice monitor input", &spec, nullptr);
+    m_output = pa_stream_new(m_context, "Voice monitor output", &spec, nullptr);
+    pa_stream_set_state_callback(m_input, &MonitorLoop::onStreamState, this);
+    pa_stream_set_state_callback(m_output, &MonitorLoop::onStreamState, this);
+    pa_stream_set_read_callback(m_input, &MonitorLoop::onInput, this);
+    const pa_buffer_attr input = {unset, unset, unset, unset,
+                                  std::uint32_t(pa_usec_to_bytes(inputBlockUs, &spec))};
+    const pa_buffer_attr output = {unset, std::uint32_t(pa_usec_to_bytes(outputBufferUs, &spec)),
+                                   unset, unset, unset};
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_playback(m_output, nullptr, &output, flags, nullptr, nullptr) < 0
+        || pa_stream_connect_record(m_input, nullptr, &input, flags) < 0)
+        fail(QStringLiteral("The microphone or the speakers cannot be opened"));
+}
+
+void MonitorLoop::onStreamState(pa_stream *stream, void *loop) {
+    auto *self = static_cast<MonitorLoop *>(loop);
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        self->fail(stream == self->m_input
+                       ? QStringLiteral("The microphone stopped delivering sound")
+                       : QStringLiteral("The speakers went away"));
+}
+
+void MonitorLoop::onInput(pa_stream *, std::size_t, void *loop) {
+    static_cast<MonitorLoop *>(loop)->pump();
 }
 
 void MonitorLoop::pump() {
-    if (!m_input)
-        return;
-    const QByteArray bytes = m_input->readAll();
-    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
-    const std::size_t count = std::size_t(bytes.size()) / sizeof(qint16);
-    m_dry.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
-        m_dry[i] = float(samples[i]) / 32768.0f;
-    m_wet.clear();
-    m_effect->process(m_dry, m_wet);
-
-    QByteArray out(qsizetype(m_wet.size() * sizeof(qint16)), Qt::Uninitialized);
-    auto *outSamples = reinterpret_cast<qint16 *>(out.data());
-    for (std::size_t i = 0; i < m_wet.size(); ++i)
-        outSamples[i] =
-            qint16(std::lrint(std::clamp(m_wet[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
-    // What the output has no room for is dropped rather than queued, so the delay never grows.
-    m_output->write(out);
-}
-
-void MonitorLoop::onInputState(QAudio::State state) {
-    if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError)
-        fail(QStringLiteral("The microphone stopped delivering sound"));
+    while (pa_stream_readable_size(m_input) > 0) {
+        const void *data = nullptr;
+        std::size_t bytes = 0;
+        if (pa_stream_peek(m_input, &data, &bytes) < 0)
+            return;
+        if (bytes == 0)
+            return;
+        if (!data) {
+            // A gap in the input: nothing to hear.
+            pa_stream_drop(m_input);
+            continue;
+        }
+        m_wet.clear();
+        m_effect->process({static_cast<const float *>(data), bytes / sizeof(float)}, m_wet);
+        pa_stream_drop(m_input);
+        if (pa_stream_get_state(m_output) != PA_STREAM_READY)
+            continue;
+        // What the output has no room for is dropped rather than queued, so the delay never grows.
+        const std::size_t room = pa_stream_writable_size(m_output) / sizeof(float);
+        const std::size_t count = std::min(room, m_wet.size());
+        if (count > 0)
+            pa_stream_write(m_output, m_wet.data(), count * sizeof(float), nullptr, 0,
+                            PA_SEEK_RELATIVE);
+    }
 }
 
 void MonitorLoop::fail(const QString &reason) {
+    if (m_failed)
+        return;
+    m_failed = true;
     qCWarning(lcAudio).noquote() << u"The voice monitor stops:" << reason;
-    close();
     m_reportFailure(reason);
 }

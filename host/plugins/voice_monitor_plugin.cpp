@@ -7,28 +7,20 @@
 #include <stdexcept>
 
 LiveVoiceMonitor::LiveVoiceMonitor()
-    : m_effect(std::make_shared<LiveEffect>(MonitorLoop::sampleRate)) {
-    m_thread.setObjectName(QStringLiteral("voice monitor"));
-    m_loop = new MonitorLoop(m_effect, [this](const QString &reason) {
+    : m_effect(std::make_shared<LiveEffect>(MonitorLoop::sampleRate))
+    , m_loop(std::make_unique<MonitorLoop>(m_effect, [this](const QString &reason) {
         QMetaObject::invokeMethod(this, [this, reason] { onLoopFailed(reason); });
-    });
-    m_loop->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_loop, &QObject::deleteLater);
-    m_thread.start();
+    })) {
 }
 
-LiveVoiceMonitor::~LiveVoiceMonitor() {
-    stop();
-    m_thread.quit();
-    m_thread.wait();
-}
+LiveVoiceMonitor::~LiveVoiceMonitor() = default;
 
 void LiveVoiceMonitor::start(const QString &effectId) {
     setEffect(effectId);
     if (m_running)
         return;
     m_running = true;
-    QMetaObject::invokeMethod(m_loop, [loop = m_loop] { loop->open(); });
+    m_loop->open();
 }
 
 void LiveVoiceMonitor::setEffect(const QString &effectId) {
@@ -43,13 +35,14 @@ void LiveVoiceMonitor::stop() {
     if (!m_running)
         return;
     m_running = false;
-    QMetaObject::invokeMethod(m_loop, [loop = m_loop] { loop->close(); });
+    m_loop->close();
 }
 
 void LiveVoiceMonitor::onLoopFailed(const QString &reason) {
     if (!m_running)
         return;
     m_running = false;
+    m_loop->close();
     emit failed(reason);
 }
 

@@ -3,14 +3,13 @@
 #include "platform/plugin_registry.h"
 #include "platform/voice_monitor.h"
 
-#include <QThread>
 #include <memory>
 
 class LiveEffect;
 class MonitorLoop;
 
-// The default input through a live voice effect to the default output, with Qt Multimedia, on a
-// thread of its own so that the window never waits for the sound devices.
+// The default input through a live voice effect to the default output, on the sound server's
+// thread, so that the window never waits for the sound devices.
 class LiveVoiceMonitor : public VoiceMonitor {
     Q_OBJECT
 public:
@@ -26,9 +25,7 @@ private:
     void onLoopFailed(const QString &reason);
 
     std::shared_ptr<LiveEffect> m_effect;
-    QThread m_thread;
-    // Lives on m_thread, which deletes it when it ends.
-    MonitorLoop *m_loop = nullptr;
+    std::unique_ptr<MonitorLoop> m_loop;
     bool m_running = false;
 };
 

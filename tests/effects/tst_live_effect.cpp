@@ -131,6 +131,22 @@ private slots:
         QVERIFY(std::abs(after - 330.0) / 330.0 <= 0.03);
     }
 
+    // Each effect taking over from each other one, as the user goes through them while speaking.
+    void everyEffectTakesOverFromEveryOther() {
+        const std::vector<float> input = vowel(150.0, 0.3, rate);
+        LiveEffect live(rate);
+        std::vector<float> output;
+        const char *effects[] = {"robot", "echo", "deep", "chipmunk", "reverb", "whisper"};
+        for (const char *from : effects)
+            for (const char *to : effects)
+                for (const char *effect : {from, to}) {
+                    live.select(effect);
+                    for (std::size_t start = 0; start + block <= input.size(); start += block)
+                        live.process(std::span(input).subspan(start, block), output);
+                }
+        QCOMPARE(output.size(), 72 * (input.size() / block * block));
+    }
+
     // What each effect adds to the way from the microphone to the ears.
     void delayStaysShort_data() {
         QTest::addColumn<QString>("effect");

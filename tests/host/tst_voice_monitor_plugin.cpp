@@ -27,7 +27,7 @@ public:
     SpeakingMicrophone() {
         const QByteArray fifo = qgetenv("ORVALIN_TEST_MICROPHONE_FIFO");
         if (fifo.isEmpty())
-            qFatal("run me through tests/host/with-speaking-microphone");
+            qFatal("run me through scripts/with-speaking-microphone");
         // Never blocking: when the sound server reads nothing, a tone that does not fit waits.
         m_fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
         if (m_fd < 0)
