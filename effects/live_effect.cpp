@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 class LiveEffect::Engine {
 public:
@@ -18,55 +19,38 @@ public:
 
 namespace {
 
-class SpectralEngine : public LiveEffect::Engine {
+// Any of the streams, each taking a block and appending what it has ready.
+template<class Stream> class StreamEngine : public LiveEffect::Engine {
 public:
-    explicit SpectralEngine(const EffectRecipes::SpectralVoice &voice)
-        : m_stream(voice.frameLength, voice.hop, voice.rewrite) {}
-    void process(std::span<const float> input, std::vector<float> &output) override {
-        m_stream.push(input, output);
-    }
-
-private:
-    SpectralStream m_stream;
-};
-
-class PitchEngine : public LiveEffect::Engine {
-public:
-    PitchEngine(int sampleRate, double semitones)
-        : m_stream(sampleRate, semitones) {}
+    template<class... Arguments>
+    explicit StreamEngine(Arguments &&...arguments)
+        : m_stream(std::forward<Arguments>(arguments)...) {}
     void process(std::span<const float> input, std::vector<float> &output) override {
         m_stream.process(input, output);
     }
 
 private:
-    PitchStream m_stream;
+    Stream m_stream;
 };
 
-class SoxEngine : public LiveEffect::Engine {
-public:
-    SoxEngine(int sampleRate, const std::vector<SoxEffect> &effects)
-        : m_stream(sampleRate, effects) {}
-    void process(std::span<const float> input, std::vector<float> &output) override {
-        m_stream.process(input, output);
-    }
-
-private:
-    SoxStream m_stream;
-};
+std::unique_ptr<LiveEffect::Engine> spectral(const EffectRecipes::SpectralVoice &voice) {
+    return std::make_unique<StreamEngine<SpectralStream>>(voice.frameLength, voice.hop,
+                                                          voice.rewrite);
+}
 
 std::unique_ptr<LiveEffect::Engine> engineFor(const std::string &id, int sampleRate) {
     using namespace EffectRecipes;
     if (id == "robot")
-        return std::make_unique<SpectralEngine>(robot(sampleRate));
+        return spectral(robot(sampleRate));
     if (id == "whisper")
-        return std::make_unique<SpectralEngine>(whisper(sampleRate));
+        return spectral(whisper(sampleRate));
     if (id == "deep")
-        return std::make_unique<PitchEngine>(sampleRate, deepSemitones);
+        return std::make_unique<StreamEngine<PitchStream>>(sampleRate, deepSemitones);
     if (id == "chipmunk")
-        return std::make_unique<PitchEngine>(sampleRate, chipmunkSemitones);
+        return std::make_unique<StreamEngine<PitchStream>>(sampleRate, chipmunkSemitones);
     if (id == "echo")
-        return std::make_unique<SoxEngine>(sampleRate, echo());
-    return std::make_unique<SoxEngine>(sampleRate, reverb());
+        return std::make_unique<StreamEngine<SoxStream>>(sampleRate, echo());
+    return std::make_unique<StreamEngine<SoxStream>>(sampleRate, reverb());
 }
 
 } // namespace

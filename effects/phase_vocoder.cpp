@@ -56,7 +56,7 @@ SpectralStream::SpectralStream(int frameLength, int hop, SpectrumRewrite rewrite
 
 SpectralStream::~SpectralStream() = default;
 
-void SpectralStream::push(std::span<const float> input, std::vector<float> &output) {
+void SpectralStream::process(std::span<const float> input, std::vector<float> &output) {
     m_input.insert(m_input.end(), input.begin(), input.end());
     while (m_input.size() >= std::size_t(m_frameLength)) {
         runFrame();
@@ -111,14 +111,14 @@ std::vector<float> resynthesize(const std::vector<float> &input, int frameLength
     // A frame's length of silence on both sides, so that the first and last samples are covered
     // by as many frames as the middle ones.
     const std::vector<float> silence(std::size_t(frameLength), 0.0f);
-    stream.push(silence, output);
+    stream.process(silence, output);
     const std::size_t chunk = 256 * std::size_t(hop);
     for (std::size_t start = 0; start < input.size(); start += chunk) {
         progress.step(double(start) / double(input.size()));
         const std::size_t count = std::min(chunk, input.size() - start);
-        stream.push(std::span(input).subspan(start, count), output);
+        stream.process(std::span(input).subspan(start, count), output);
     }
-    stream.push(silence, output);
+    stream.process(silence, output);
     stream.finish(output);
     progress.step(1.0);
 

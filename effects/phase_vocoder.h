@@ -22,7 +22,7 @@ public:
     SpectralStream &operator=(const SpectralStream &) = delete;
 
     // Takes `input` and appends every sample it completes to `output`.
-    void push(std::span<const float> input, std::vector<float> &output);
+    void process(std::span<const float> input, std::vector<float> &output);
     // Appends the samples the frames so far have started, as they stand.
     void finish(std::vector<float> &output);
 

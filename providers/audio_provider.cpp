@@ -91,6 +91,13 @@ QCoro::Task<> AudioProvider::playFile(const QString &path) {
     co_await player->play();
 }
 
+QCoro::Task<> AudioProvider::playFileFrom(const QString &path, std::chrono::microseconds position) {
+    QPointer<AudioProvider> self(this);
+    co_await playFile(path);
+    if (self)
+        co_await seek(position);
+}
+
 QCoro::Task<> AudioProvider::pause() {
     const auto player = m_player;
     co_await player->pause();

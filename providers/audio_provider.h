@@ -54,6 +54,8 @@ public:
     QCoro::Task<std::optional<QString>> stopRecording();
     // Plays the file from its start; does nothing when no file exists at `path`.
     QCoro::Task<> playFile(const QString &path);
+    // The same from `position`.
+    QCoro::Task<> playFileFrom(const QString &path, std::chrono::microseconds position);
     QCoro::Task<> pause();
     QCoro::Task<> stop();
     QCoro::Task<> seek(std::chrono::microseconds position);

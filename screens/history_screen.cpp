@@ -321,10 +321,7 @@ QCoro::Task<> HistoryScreen::playFromSegment(int row) {
     const QPointer<AudioProvider> player = m_audio;
     if (!player || !m_open || m_openFileMissing || row < 0 || row >= m_segments.rowCount())
         co_return;
-    const double start = m_segments.segments().at(row).start;
-    co_await player->playFile(m_open->audioPath);
-    if (player)
-        co_await player->seek(duration_cast<microseconds>(duration<double>(start)));
+    co_await player->playFileFrom(m_open->audioPath, m_segments.segments().at(row).startTime());
 }
 
 QCoro::Task<> HistoryScreen::exportOpenTranscript() {

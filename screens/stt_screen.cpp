@@ -16,14 +16,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-std::chrono::microseconds atSecond(double seconds) {
-    return std::chrono::microseconds(qint64(seconds * 1e6));
-}
-
-} // namespace
-
 SttScreen::SttScreen(QObject *parent)
     : AudioInputScreen(parent) {
     // Every announcement of the audio controller arrives as changed().
@@ -150,22 +142,17 @@ QCoro::Task<> SttScreen::playFromSegment(int row) {
     const QPointer<AudioProvider> player = audio();
     if (!player || row < 0 || row >= m_segments.rowCount() || m_transcribedFile.isEmpty())
         co_return;
-    const double start = m_segments.segments().at(row).start;
+    const auto start = m_segments.segments().at(row).startTime();
     m_playsTranscript = true;
     emit playheadChanged();
-    co_await player->playFile(m_transcribedFile);
-    if (player)
-        co_await player->seek(atSecond(start));
+    co_await player->playFileFrom(m_transcribedFile, start);
 }
 
 QCoro::Task<> SttScreen::resumeTranscript() {
     const QPointer<AudioProvider> player = audio();
     if (!player || m_transcribedFile.isEmpty())
         co_return;
-    const auto position = std::chrono::microseconds(player->position());
-    co_await player->playFile(m_transcribedFile);
-    if (player)
-        co_await player->seek(position);
+    co_await player->playFileFrom(m_transcribedFile, std::chrono::microseconds(player->position()));
 }
 
 void SttScreen::followPlayhead() {

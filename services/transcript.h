@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 // What a transcription answers. A service that gives only "text" leaves `duration` empty and
@@ -18,6 +19,11 @@ struct TranscriptSegment {
     double end = 0;
     QString text;
     QList<TranscriptWord> words; // empty when the service gave no word times
+    // Where the segment starts, as the player seeks.
+    std::chrono::microseconds startTime() const {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::duration<double>(start));
+    }
     friend bool operator==(const TranscriptSegment &, const TranscriptSegment &) = default;
 };
 
