@@ -1,5 +1,6 @@
 #include "effects/sox_stream.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 SoxStream::SoxStream(int sampleRate, const std::vector<SoxEffect> &effects) {
@@ -9,15 +10,21 @@ SoxStream::SoxStream(int sampleRate, const std::vector<SoxEffect> &effects) {
     signal.rate = sampleRate;
     signal.channels = 1;
     signal.precision = 32;
-    for (const SoxEffect &effect : effects) {
-        sox_effect_t *created = SoxLibrary::create(effect);
-        created->in_signal = signal;
-        created->out_signal = signal;
-        created->flows = 1;
-        const int started = created->handler.start(created);
-        m_effects.push_back(created);
-        if (started != SOX_SUCCESS || created->out_signal.channels != 1)
-            throw std::runtime_error("The sound effect " + effect.name + " cannot run live");
+    try {
+        for (const SoxEffect &effect : effects) {
+            sox_effect_t *created = SoxLibrary::create(effect);
+            created->in_signal = signal;
+            created->out_signal = signal;
+            created->flows = 1;
+            const int started = created->handler.start(created);
+            m_effects.push_back(created);
+            if (started != SOX_SUCCESS || created->out_signal.channels != 1)
+                throw std::runtime_error("The sound effect " + effect.name + " cannot run live");
+        }
+    } catch (...) {
+        for (sox_effect_t *effect : m_effects)
+            sox_delete_effect(effect);
+        throw;
     }
 }
 
@@ -27,6 +34,14 @@ SoxStream::~SoxStream() {
 }
 
 void SoxStream::process(std::span<const float> input, std::vector<float> &output) {
+    // sox's effects take at most its buffer size at a time: reverb's work buffers have that
+    // size, and a longer block read past them. A block that came late and long goes in parts.
+    const std::size_t most = sox_get_globals()->bufsiz;
+    if (input.size() > most) {
+        for (std::size_t start = 0; start < input.size(); start += most)
+            process(input.subspan(start, std::min(most, input.size() - start)), output);
+        return;
+    }
     m_in.resize(input.size());
     for (std::size_t i = 0; i < input.size(); ++i)
         m_in[i] = SoxLibrary::toSox(input[i]);

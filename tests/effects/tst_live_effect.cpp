@@ -147,6 +147,25 @@ private slots:
         QCOMPARE(output.size(), 72 * (input.size() / block * block));
     }
 
+    // Half a second at once, as after the sound server kept the monitor waiting: every effect
+    // takes it whole and gives as much back.
+    void aLateLongBlockIsTakenWhole_data() {
+        QTest::addColumn<QString>("effect");
+        for (const char *effect : {"robot", "echo", "deep", "chipmunk", "reverb", "whisper"})
+            QTest::newRow(effect) << QString::fromLatin1(effect);
+    }
+    void aLateLongBlockIsTakenWhole() {
+        QFETCH(QString, effect);
+        const std::vector<float> input = vowel(150.0, 0.5, rate);
+        LiveEffect live(rate);
+        live.select(effect.toStdString());
+        std::vector<float> output;
+        live.process(input, output);
+        live.process(input, output);
+        QCOMPARE(output.size(), 2 * input.size());
+        QVERIFY(std::ranges::any_of(output, [](float sample) { return sample != 0.0f; }));
+    }
+
     // What each effect adds to the way from the microphone to the ears.
     void delayStaysShort_data() {
         QTest::addColumn<QString>("effect");

@@ -129,6 +129,12 @@ private slots:
         QTRY_VERIFY(std::abs(SignalMeasures::fundamental(listener.hear(0.5), rate) - 330.0)
                     <= 10.0);
 
+        // Every other effect in turn is heard too.
+        for (const QString &effect : {u"robot"_s, u"echo"_s, u"reverb"_s, u"whisper"_s}) {
+            monitor.setEffect(effect);
+            QTRY_VERIFY2(rms(listener.hear(0.2)) > 0.01, qPrintable(effect));
+        }
+
         monitor.stop();
         QVERIFY(!monitor.isRunning());
         QTRY_COMPARE(rms(listener.hear(0.2)), 0.0);
