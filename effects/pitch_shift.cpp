@@ -23,7 +23,7 @@ PcmAudio shiftPitch(const PcmAudio &input, double semitones, const EffectProgres
     using RubberBand::RubberBandStretcher;
     RubberBandStretcher stretcher(std::size_t(input.sampleRate), std::size_t(input.channels),
                                   RubberBandStretcher::OptionProcessOffline
-                                      | RubberBandStretcher::OptionEngineFaster
+                                      | RubberBandStretcher::OptionEngineFiner
                                       | RubberBandStretcher::OptionFormantPreserved,
                                   1.0, std::pow(2.0, semitones / 12.0));
     const std::size_t frames = input.frames();

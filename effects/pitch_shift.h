@@ -4,8 +4,6 @@
 #include "effects/pcm_audio.h"
 
 // Moves the pitch by `semitones` (negative: down) keeping the length, with Rubber Band's offline
-// faster engine: the engine the live monitor uses, so that a recording sounds as it did while
-// spoken, at a third of the finer engine's time (a minute of stereo in 3 s instead of 8-12 s).
-// The spectral envelope (the formants) stays where it was: moved with the pitch, the words blur
-// past what a listener or a recognizer follows.
+// finer engine. The spectral envelope (the formants) stays where it was: moved with the pitch, the
+// words blur past what a listener or a recognizer follows.
 PcmAudio shiftPitch(const PcmAudio &input, double semitones, const EffectProgress &progress);
