@@ -68,6 +68,13 @@ void LiveEffect::select(std::string_view id) {
     m_selected = id;
 }
 
+void LiveEffect::clear() {
+    m_engine.reset();
+    m_running.clear();
+    m_pending.clear();
+    m_flowing = false;
+}
+
 void LiveEffect::process(std::span<const float> input, std::vector<float> &output) {
     std::string selected;
     {
@@ -76,10 +83,9 @@ void LiveEffect::process(std::span<const float> input, std::vector<float> &outpu
     }
     if (selected != m_running || !m_engine) {
         // A new effect starts from silence rather than from the last one's half-done frames.
+        clear();
         m_engine = selected.empty() ? nullptr : engineFor(selected, m_sampleRate);
         m_running = selected;
-        m_pending.clear();
-        m_flowing = false;
     }
     const std::size_t wanted = input.size();
     if (!m_engine) {

@@ -21,6 +21,9 @@ public:
     void select(std::string_view id);
     // Called from one thread at a time.
     void process(std::span<const float> input, std::vector<float> &output);
+    // Forgets what the effect still holds of earlier sound (an echo's repeats, a hall's tail),
+    // so that the next block starts from silence. Not while a block is being processed.
+    void clear();
 
     class Engine;
 

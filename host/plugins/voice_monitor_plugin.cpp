@@ -20,6 +20,8 @@ void LiveVoiceMonitor::start(const QString &effectId) {
     if (m_running)
         return;
     m_running = true;
+    // The sound server's thread is not running here: nothing is processing a block.
+    m_effect->clear();
     m_loop->open();
 }
 

@@ -181,6 +181,27 @@ private slots:
         QVERIFY2(delay >= 0.0 && delay <= 0.06, qPrintable(QString::number(delay)));
     }
 
+    // A new monitoring starts from silence: no repeat of the last one's words comes back.
+    void clearedEffectHoldsNothingOfEarlierSound() {
+        const std::vector<float> burst = noiseBurst(0.05, 0.1, rate);
+        const std::vector<float> silence(std::size_t(rate), 0.0f);
+        for (const bool cleared : {false, true}) {
+            LiveEffect live(rate);
+            live.select("echo");
+            std::vector<float> output;
+            for (std::size_t start = 0; start < burst.size(); start += block)
+                live.process(std::span(burst).subspan(start, block), output);
+            if (cleared)
+                live.clear();
+            output.clear();
+            for (std::size_t start = 0; start < silence.size(); start += block)
+                live.process(std::span(silence).subspan(start, block), output);
+            const bool heard =
+                std::ranges::any_of(output, [](float sample) { return sample != 0.0f; });
+            QCOMPARE(heard, !cleared);
+        }
+    }
+
     void unknownEffectIsRefused() {
         LiveEffect live(rate);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, live.select("megaphone"));
