@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Orvalin
 
 // The application frame: the theme from the settings store (following the desktop in system
@@ -29,7 +29,7 @@ Rectangle {
         value: root.darkness
     }
 
-    StackView {
+    T.StackView {
         id: stack
 
         objectName: "screenStack"
@@ -63,13 +63,21 @@ Rectangle {
         id: snackbar
 
         objectName: "snackbar"
-        onDetailsRequested: text => details.show(text)
+        onDetailsRequested: text => {
+            details.active = true;
+            details.item.show(text);
+        }
         onActionTaken: offer => OrvalinApp.reportActionTaken(offer)
         onOfferEnded: offer => OrvalinApp.reportOfferEnded(offer)
     }
 
-    MessageDetails {
+    // Loaded by address on its first use, so that neither it nor its imports hold up the first
+    // frame.
+    Loader {
         id: details
+
+        active: false
+        source: "MessageDetails.qml"
     }
 
     Connections {

@@ -7,7 +7,11 @@
 class MainWindow : public QQuickView {
     Q_OBJECT
 public:
+    // Made with its engine already loading the application, which start() then shows.
     explicit MainWindow(QWindow *parent = nullptr);
+
+    // Makes the application the window's content and registers the desktop's services for it.
+    void start();
 
     // Shows the window in the state it was closed in, maximized or not (show() would make it
     // normal).
@@ -15,4 +19,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    void giveApplicationIcon();
 };

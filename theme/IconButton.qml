@@ -59,8 +59,25 @@ T.AbstractButton {
         }
     }
 
-    ToolTipBubble {
-        text: root.tooltip
-        visible: root.tooltip !== "" && root.hovered
+    // Made on the first hover: most buttons are never hovered, and a tooltip made up front would
+    // cost each one a popup and a text layout before the window's first frame. Shown by binding
+    // only once made, so that its delay applies from the first hover on.
+    Loader {
+        id: tooltipLoader
+
+        active: false
+        sourceComponent: ToolTipBubble {}
+        onLoaded: {
+            const bubble = item as ToolTipBubble;
+            // A popup made by a Loader has no item to show under until given one.
+            bubble.parent = root;
+            bubble.text = Qt.binding(() => root.tooltip);
+            bubble.visible = Qt.binding(() => root.hovered);
+        }
+    }
+
+    onHoveredChanged: {
+        if (hovered && tooltip !== "")
+            tooltipLoader.active = true;
     }
 }

@@ -1,5 +1,7 @@
 #include "theme/active_theme.h"
 
+#include "theme/icon_font.h"
+
 #include <QMetaProperty>
 #include <algorithm>
 
@@ -82,7 +84,7 @@ QColor ActiveTheme::scrolledTitleBarBackground() const {
 }
 
 QString ActiveTheme::iconFamily() const {
-    return u"Material Icons"_s;
+    return iconFontFamily();
 }
 
 QString ActiveTheme::iconLigature(const QString &name) {

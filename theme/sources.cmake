@@ -10,6 +10,7 @@ list(APPEND APP_SOURCES
     theme/color/tonal_palette.cpp theme/color/tonal_palette.h
     theme/color/viewing_conditions.cpp theme/color/viewing_conditions.h
     theme/active_theme.cpp theme/active_theme.h
+    theme/icon_font.cpp theme/icon_font.h
     theme/app_theme.cpp theme/app_theme.h
     theme/color_scheme.cpp theme/color_scheme.h
     theme/keyboard_focus_keeper.cpp theme/keyboard_focus_keeper.h

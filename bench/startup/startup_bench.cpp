@@ -2,14 +2,15 @@
 // each next to an empty Qt Quick window started the same way in the same run.
 //   bench_startup [runs]   (5 by default; uses the current QT_QPA_PLATFORM)
 // The same binary serves as the child: "bench_startup --child empty|home" shows its window,
-// prints "frame" at the first rendered frame, and after a second of idling "rss <kB>".
-#include "app/entry.h"
-#include "host/register_generated_plugins.h"
-#include "platform/plugin_registry.h"
+// prints "mark <phase> <ns>" (steady clock) as each phase of its start ends, the last at the
+// first frame's swap, and after a second of idling "rss <kB>". The parent prints the phases'
+// medians too, so that whatever a change adds to the start shows where it went.
+#include "history/heap_retention.h"
+#include "host/application_identity.h"
+#include "host/main_window.h"
 #include "services/api_service.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QQuickView>
@@ -17,6 +18,10 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -37,39 +42,82 @@ qint64 residentKilobytes() {
     return -1;
 }
 
+qint64 steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The phases in the order a start goes through them; each ends at its mark.
+const QStringList phases = {
+    u"process and QApplication"_s, u"window"_s,       u"QML load and create"_s, u"show"_s,
+    u"scene graph set-up"_s,       u"first render"_s,
+};
+
+// The application starts as its program does (host/main.cpp); the empty window as plainly as Qt
+// Quick allows.
 int runChild(int argc, char **argv, bool home) {
+    QTextStream out(stdout);
+    const auto mark = [&out](const QString &phase, qint64 at = steadyNanoseconds()) {
+        out << "mark " << phases.indexOf(phase) << ' ' << at << Qt::endl;
+    };
+    if (home)
+        retainFreedHeapForSearches();
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(u"Orvalin"_s);
-    QApplication::setApplicationName(u"Orvalin"_s);
-    QQuickView view;
-    view.resize(420, 820);
+    mark(u"process and QApplication"_s);
+
+    std::unique_ptr<QQuickView> view;
     if (home) {
+        setApplicationIdentity();
         ApiService::sttBaseUrl = unreachable;
         ApiService::ttsBaseUrl = unreachable;
-        Orvalin::main(view);
-        RegisterGeneratedPlugins(PluginRegistry::instance());
+        auto window = std::make_unique<MainWindow>();
+        mark(u"window"_s);
+        window->start();
+        view = std::move(window);
     } else {
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setSource(QUrl(u"qrc:/bench/Empty.qml"_s));
+        view = std::make_unique<QQuickView>();
+        view->resize(420, 820);
+        mark(u"window"_s);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setSource(QUrl(u"qrc:/bench/Empty.qml"_s));
     }
-    QTextStream out(stdout);
+    mark(u"QML load and create"_s);
+
+    // The render thread's moments, taken there and printed by the main thread, which may have
+    // other work queued before it.
+    std::atomic<qint64> sceneGraphReady = 0, frameSwapped = 0;
+    const auto report = [&out, &mark, &sceneGraphReady, &frameSwapped] {
+        mark(u"scene graph set-up"_s, sceneGraphReady);
+        mark(u"first render"_s, frameSwapped);
+        QTimer::singleShot(idleMillis, [&out] {
+            out << "rss " << residentKilobytes() << Qt::endl;
+            QCoreApplication::quit();
+        });
+    };
     QObject::connect(
-        &view, &QQuickWindow::frameSwapped, &application,
-        [&out] {
-            out << "frame" << Qt::endl;
-            QTimer::singleShot(idleMillis, [&out] {
-                out << "rss " << residentKilobytes() << Qt::endl;
-                QCoreApplication::quit();
-            });
+        view.get(), &QQuickWindow::sceneGraphInitialized, view.get(),
+        [&sceneGraphReady] { sceneGraphReady = steadyNanoseconds(); }, Qt::DirectConnection);
+    QObject::connect(
+        view.get(), &QQuickWindow::frameSwapped, view.get(),
+        [&frameSwapped, &application, report] {
+            if (frameSwapped == 0) {
+                frameSwapped = steadyNanoseconds();
+                QMetaObject::invokeMethod(&application, report, Qt::QueuedConnection);
+            }
         },
-        Qt::SingleShotConnection);
-    view.show();
+        Qt::DirectConnection);
+    view->setVisible(true); // as MainWindow::showRestored does
+    mark(u"show"_s);
     return QApplication::exec();
 }
 
 struct Sample {
-    double startMillis;
     qint64 rssKilobytes;
+    // Each phase's end, in milliseconds from the child's spawn; the last is the first frame.
+    std::map<int, double> phaseEnds;
+
+    double firstFrameMillis() const { return phaseEnds.rbegin()->second; }
 };
 
 Sample measure(const QString &kind, const QString &home) {
@@ -80,23 +128,23 @@ Sample measure(const QString &kind, const QString &home) {
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 spawned = steadyNanoseconds();
     child.start(QCoreApplication::applicationFilePath(), {u"--child"_s, kind});
-    Sample sample{-1, -1};
+    Sample sample{-1, {}};
     while (child.waitForReadyRead(30000) || child.canReadLine()) {
         while (child.canReadLine()) {
             const QByteArray line = child.readLine().trimmed();
-            if (line == "frame")
-                sample.startMillis = clock.nsecsElapsed() / 1e6;
-            else if (line.startsWith("rss "))
+            if (line.startsWith("mark ")) {
+                const QList<QByteArray> fields = line.split(' ');
+                sample.phaseEnds[fields[1].toInt()] = (fields[2].toLongLong() - spawned) / 1e6;
+            } else if (line.startsWith("rss "))
                 sample.rssKilobytes = line.mid(4).toLongLong();
         }
         if (sample.rssKilobytes >= 0)
             break;
     }
     child.waitForFinished(10000);
-    if (sample.startMillis < 0 || sample.rssKilobytes < 0)
+    if (sample.rssKilobytes < 0 || int(sample.phaseEnds.size()) != phases.size())
         qFatal("The %s window did not start", qPrintable(kind));
     return sample;
 }
@@ -104,6 +152,19 @@ Sample measure(const QString &kind, const QString &home) {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// Each phase's length in every run, by phase.
+using PhaseLengths = std::vector<std::vector<double>>;
+
+void addPhaseLengths(PhaseLengths &lengths, const Sample &sample) {
+    lengths.resize(phases.size());
+    double previousEnd = 0;
+    for (int phase = 0; phase < phases.size(); ++phase) {
+        const double end = sample.phaseEnds.at(phase);
+        lengths[phase].push_back(end - previousEnd);
+        previousEnd = end;
+    }
 }
 
 } // namespace
@@ -126,15 +187,18 @@ int main(int argc, char **argv) {
     config.close();
 
     std::vector<double> emptyStart, homeStart, emptyRss, homeRss;
+    PhaseLengths emptyPhases, homePhases;
     measure(u"empty"_s, home.path()); // warms the file cache for both
     measure(u"home"_s, home.path());
     for (int run = 0; run < runs; ++run) {
         const Sample empty = measure(u"empty"_s, home.path());
         const Sample full = measure(u"home"_s, home.path());
-        emptyStart.push_back(empty.startMillis);
-        homeStart.push_back(full.startMillis);
+        emptyStart.push_back(empty.firstFrameMillis());
+        homeStart.push_back(full.firstFrameMillis());
         emptyRss.push_back(double(empty.rssKilobytes));
         homeRss.push_back(double(full.rssKilobytes));
+        addPhaseLengths(emptyPhases, empty);
+        addPhaseLengths(homePhases, full);
     }
 
     QTextStream out(stdout);
@@ -144,5 +208,11 @@ int main(int argc, char **argv) {
         << " ms, ratio " << QString::number(h / e, 'f', 2) << Qt::endl;
     out << "idle RSS:    empty window " << qRound(er / 1024) << " MB, home screen "
         << qRound(hr / 1024) << " MB, ratio " << QString::number(hr / er, 'f', 2) << Qt::endl;
+    out << "phases (medians):              empty      home" << Qt::endl;
+    for (int phase = 0; phase < phases.size(); ++phase)
+        out << "  " << phases[phase].leftJustified(24)
+            << QString::number(median(emptyPhases[phase]), 'f', 1).rightJustified(9) << " ms"
+            << QString::number(median(homePhases[phase]), 'f', 1).rightJustified(7) << " ms"
+            << Qt::endl;
     return 0;
 }

@@ -15,15 +15,17 @@ class TestMainWindow : public QObject {
 private slots:
     void showsTheApplicationAndRegistersTheServicesInOrder() {
         MainWindow window;
+        window.start();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.title(), u"Orvalin"_s);
         QVERIFY(window.rootObject());
         QCOMPARE(window.rootObject()->objectName(), u"frame"_s);
         QVERIFY(window.minimumSize().width() > 0);
-        const QList<QSize> iconSizes = window.icon().availableSizes();
-        QVERIFY2(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(256, 256)),
-                 QDebug::toString(iconSizes).toUtf8());
+        // Given once the first frame is shown.
+        QTRY_VERIFY2(window.icon().availableSizes().contains(QSize(16, 16))
+                         && window.icon().availableSizes().contains(QSize(256, 256)),
+                     QDebug::toString(window.icon().availableSizes()).toUtf8());
         QCOMPARE(PluginRegistry::instance().pluginKeys(),
                  (QStringList{u"AudioSessionPlugin"_s, u"FileOpenDialogPlugin"_s,
                               u"AudioPlayerPlugin"_s, u"MicrophoneRecorderPlugin"_s,
@@ -34,6 +36,7 @@ private slots:
     void closingTheWindowQuitsWithSuccess() {
         PluginRegistry::instance().clear();
         auto *window = new MainWindow;
+        window->start();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTimer::singleShot(200, window, &QWindow::close);

@@ -17,9 +17,11 @@ void storeGeometry(const QVariantMap &values) {
         file.setValue(value.key(), value.value());
     }
 }
-// Shows the window and lets its settings store open, which it does on the event loop's next
-// turn: a window destroyed before then would leave the opening to a store that is gone.
+// Starts the application in the window, shows it and lets its settings store open, which it does
+// on the event loop's next turn: a window destroyed before then would leave the opening to a
+// store that is gone.
 bool showAndSettle(MainWindow &window) {
+    window.start();
     window.showRestored();
     if (!QTest::qWaitForWindowExposed(&window)) {
         return false;

@@ -281,6 +281,37 @@ private slots:
         QCOMPARE(dropdown->property("displayText").toString(), u"Spanish"_s);
     }
 
+    // An icon button's tooltip shows below it once the pointer has rested on it, and goes when
+    // the pointer leaves; the same again on the next hover.
+    void anIconButtonsTooltipShowsWhileHovered() {
+        QmlScene scene(
+            QByteArrayLiteral("import QtQuick\nimport Orvalin\n"
+                              "Item { IconButton { objectName: \"button\"; x: 100; "
+                              "y: 100; iconName: \"refresh\"; tooltip: \"Refresh\" } }"));
+        QVERIFY2(scene.ok(), qPrintable(scene.errors()));
+        QQuickItem *button = scene.find(u"button"_s);
+        const auto shownTooltip = [&scene]() -> QQuickItem * {
+            QList<QQuickItem *> items{scene.window().contentItem()};
+            while (!items.isEmpty()) {
+                QQuickItem *item = items.takeLast();
+                if (item->property("text").toString() == u"Refresh"_s && item->isVisible())
+                    return item;
+                if (item->isVisible())
+                    items.append(item->childItems());
+            }
+            return nullptr;
+        };
+        for (int hover = 0; hover < 2; ++hover) {
+            QTest::mouseMove(&scene.window(), QPoint(10, 10));
+            QTest::mouseMove(&scene.window(), QmlScene::centreOf(button));
+            QTRY_VERIFY(shownTooltip());
+            QVERIFY(shownTooltip()->mapToScene(QPointF(0, 0)).y()
+                    >= button->mapToScene(QPointF(0, button->height())).y());
+            QTest::mouseMove(&scene.window(), QPoint(10, 10));
+            QTRY_VERIFY(!shownTooltip());
+        }
+    }
+
     void snackbarShowsMessagesOneAtATime() {
         QmlScene scene(QByteArrayLiteral("import QtQuick\nimport Orvalin\n"
                                          "Item { Snackbar { objectName: \"snackbar\"; "
