@@ -12,11 +12,17 @@ Rectangle {
                                  || (settings.themeMode === SettingsProvider.System
                                      && SystemAppearance.dark)
     property real darkness: dark ? 1 : 0
+    // Whether the theme to draw is known: the stored theme mode read and the desktop's preference
+    // answered. The window shows its first frame only then, so that it never shows light first.
+    readonly property bool themeSettled: settings.loaded && SystemAppearance.settled
 
     objectName: "frame"
     color: Theme.windowBackground
 
+    // Changes fade once the window shows; before, the first frame takes the theme as it is.
     Behavior on darkness {
+        enabled: root.Window.window !== null && root.Window.window.visible
+
         NumberAnimation {
             duration: 200
             easing.type: Easing.Linear

@@ -35,6 +35,7 @@ AppearancePortal::ColorScheme colorSchemeFrom(QVariant value) {
 AppearancePortal::AppearancePortal(const QDBusConnection &bus, QObject *parent)
     : QObject(parent) {
     if (!bus.isConnected()) {
+        m_answered = true;
         return;
     }
     // Listening before asking, so that no change falls between the two. QtDBus matches the slot
@@ -60,6 +61,7 @@ AppearancePortal::AppearancePortal(const QDBusConnection &bus, QObject *parent)
                 } else if (!m_changeHeard) {
                     setColorScheme(colorSchemeFrom(reply.value().variant()));
                 }
+                markAnswered();
             });
 }
 
@@ -68,6 +70,14 @@ void AppearancePortal::onSettingChanged(const QString &group, const QString &key
     if (group == appearanceGroup && key == colorSchemeKey) {
         m_changeHeard = true;
         setColorScheme(colorSchemeFrom(value.variant()));
+        markAnswered();
+    }
+}
+
+void AppearancePortal::markAnswered() {
+    if (!m_answered) {
+        m_answered = true;
+        emit answered();
     }
 }
 

@@ -18,17 +18,23 @@ public:
 
     explicit AppearancePortal(const QDBusConnection &bus, QObject *parent = nullptr);
     ColorScheme colorScheme() const { return m_colorScheme; }
+    // Whether the portal has told its preference, or that it has none; also when there is no
+    // bus to ask.
+    bool hasAnswered() const { return m_answered; }
 
 signals:
     void colorSchemeChanged();
+    void answered();
 
 private slots:
     void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
 private:
     void setColorScheme(ColorScheme colorScheme);
+    void markAnswered();
 
     ColorScheme m_colorScheme = ColorScheme::NoPreference;
     // A change announced before the first read is answered is newer than that answer.
     bool m_changeHeard = false;
+    bool m_answered = false;
 };

@@ -12,6 +12,7 @@ SystemAppearance::SystemAppearance(const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
     , m_portal(bus) {
     connect(&m_portal, &AppearancePortal::colorSchemeChanged, this, &SystemAppearance::update);
+    connect(&m_portal, &AppearancePortal::answered, this, &SystemAppearance::settledChanged);
     qGuiApp->installEventFilter(this);
 }
 

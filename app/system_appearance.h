@@ -13,15 +13,19 @@ class SystemAppearance : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+    Q_PROPERTY(bool settled READ settled NOTIFY settledChanged)
 
 public:
     // Asks the portal on the session bus.
     explicit SystemAppearance(QObject *parent = nullptr);
     explicit SystemAppearance(const QDBusConnection &bus, QObject *parent = nullptr);
     bool dark() const { return m_dark; }
+    // Whether the desktop's preference is known: the portal has answered, or there is none.
+    bool settled() const { return m_portal.hasAnswered(); }
 
 signals:
     void darkChanged();
+    void settledChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

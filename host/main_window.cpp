@@ -8,6 +8,13 @@
 
 #include <QApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QTimer>
+
+namespace {
+// The longest the first frame waits for its theme.
+constexpr int themeWaitMillis = 500;
+} // namespace
 
 MainWindow::MainWindow(QWindow *parent)
     : QQuickView(Orvalin::newPreloadingEngine(), parent) {
@@ -38,7 +45,30 @@ void MainWindow::giveApplicationIcon() {
 }
 
 void MainWindow::showRestored() {
-    setVisible(true);
+    m_showPending = true;
+    QObject *frame = rootObject();
+    const int settled = frame ? frame->metaObject()->indexOfProperty("themeSettled") : -1;
+    if (settled < 0 || frame->property("themeSettled").toBool()) {
+        showNow();
+        return;
+    }
+    // The event loop goes on meanwhile; a desktop portal that does not answer in time gets the
+    // window in the palette's appearance, changed when the answer comes.
+    connect(frame, frame->metaObject()->property(settled).notifySignal(), this,
+            metaObject()->method(metaObject()->indexOfSlot("showIfThemeSettled()")));
+    QTimer::singleShot(themeWaitMillis, this, &MainWindow::showNow);
+}
+
+void MainWindow::showIfThemeSettled() {
+    if (rootObject()->property("themeSettled").toBool())
+        showNow();
+}
+
+void MainWindow::showNow() {
+    if (m_showPending) {
+        m_showPending = false;
+        setVisible(true);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {

@@ -14,12 +14,18 @@ public:
     void start();
 
     // Shows the window in the state it was closed in, maximized or not (show() would make it
-    // normal).
+    // normal), once the application knows the theme of its first frame or after a short while.
     void showRestored();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
+private slots:
+    void showIfThemeSettled();
+
 private:
     void giveApplicationIcon();
+    void showNow();
+
+    bool m_showPending = false;
 };

@@ -67,11 +67,17 @@ QCoro::Task<std::shared_ptr<PreferenceStore>> SettingsProvider::obtainStore() {
 }
 
 QCoro::Task<> SettingsProvider::init() {
+    // A load may fail because this provider went away meanwhile.
+    QPointer<SettingsProvider> self(this);
     try {
         co_await load();
     } catch (const std::exception &error) {
         qCWarning(lcSettings) << "Loading the settings failed; using the defaults:"
                               << errorText(error);
+    }
+    if (self) {
+        m_loaded = true;
+        emit loadedChanged();
     }
 }
 

@@ -23,6 +23,7 @@ class SettingsProvider : public QObject {
     Q_PROPERTY(QString ttsVoice READ ttsVoice NOTIFY changed)
     Q_PROPERTY(double ttsSpeed READ ttsSpeed NOTIFY changed)
     Q_PROPERTY(bool keepHistory READ keepHistory NOTIFY changed)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     Q_PROPERTY(QString defaultSttUrl READ defaultSttUrl CONSTANT)
     Q_PROPERTY(QString defaultTtsUrl READ defaultTtsUrl CONSTANT)
 
@@ -48,6 +49,8 @@ public:
     double ttsSpeed() const { return m_ttsSpeed; }
     // Whether finished work is recorded in the history; existing entries stay either way.
     bool keepHistory() const { return m_keepHistory; }
+    // Whether init() has read the stored settings, or failed to and kept the defaults.
+    bool loaded() const { return m_loaded; }
 
     static QString defaultSttUrl();
     static QString defaultTtsUrl();
@@ -62,6 +65,7 @@ public:
 
 signals:
     void changed();
+    void loadedChanged();
 
 private:
     // Throws when the store cannot be opened or this provider went away meanwhile.
@@ -72,6 +76,7 @@ private:
     StoreSource m_storeSource;
     std::shared_ptr<PreferenceStore> m_store;
 
+    bool m_loaded = false;
     ThemeMode m_themeMode = ThemeMode::System;
     QString m_sttUrl = defaultSttUrl();
     QString m_ttsUrl = defaultTtsUrl();

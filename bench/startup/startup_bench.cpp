@@ -50,7 +50,8 @@ qint64 steadyNanoseconds() {
 
 // The phases in the order a start goes through them; each ends at its mark.
 const QStringList phases = {
-    u"process and QApplication"_s, u"window"_s,       u"QML load and create"_s, u"show"_s,
+    u"process and QApplication"_s, u"window"_s,
+    u"QML load and create"_s,      u"theme known and show"_s,
     u"scene graph set-up"_s,       u"first render"_s,
 };
 
@@ -67,6 +68,7 @@ int runChild(int argc, char **argv, bool home) {
     mark(u"process and QApplication"_s);
 
     std::unique_ptr<QQuickView> view;
+    MainWindow *mainWindow = nullptr;
     if (home) {
         setApplicationIdentity();
         ApiService::sttBaseUrl = unreachable;
@@ -74,6 +76,7 @@ int runChild(int argc, char **argv, bool home) {
         auto window = std::make_unique<MainWindow>();
         mark(u"window"_s);
         window->start();
+        mainWindow = window.get();
         view = std::move(window);
     } else {
         view = std::make_unique<QQuickView>();
@@ -107,8 +110,14 @@ int runChild(int argc, char **argv, bool home) {
             }
         },
         Qt::DirectConnection);
-    view->setVisible(true); // as MainWindow::showRestored does
-    mark(u"show"_s);
+    // The application's window may wait for its theme before it shows.
+    QObject::connect(
+        view.get(), &QWindow::visibleChanged, view.get(),
+        [&mark] { mark(u"theme known and show"_s); }, Qt::SingleShotConnection);
+    if (mainWindow)
+        mainWindow->showRestored();
+    else
+        view->setVisible(true);
     return QApplication::exec();
 }
 

@@ -27,6 +27,7 @@ public:
     }
 
     int reads() const { return m_reads; }
+    void setColorScheme(std::optional<uint> colorScheme) { m_colorScheme = colorScheme; }
     void holdAnswers() { m_holding = true; }
     void answerHeldRead() { m_bus.send(m_held.createReply(QVariant::fromValue(answer()))); }
     void announce(const char *group, const char *key, uint value) {
