@@ -14,6 +14,9 @@ constexpr int fadeMillis = 200;
 Ripple::Ripple(QQuickItem *parent)
     : QQuickPaintedItem(parent) {
     setAntialiasing(true);
+    // Drawn only while a wave shows: a painted item with contents costs its texture, and the
+    // first frame a texture shader, for every card, though nothing has been pressed.
+    setFlag(ItemHasContents, false);
     m_grow.setStartValue(0.0);
     m_grow.setEndValue(1.0);
     m_grow.setDuration(growMillis);
@@ -28,8 +31,10 @@ Ripple::Ripple(QQuickItem *parent)
     connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_opacity = value.toReal();
         update();
-        if (m_opacity <= 0)
+        if (m_opacity <= 0) {
+            setFlag(ItemHasContents, false);
             emit waveChanged();
+        }
     });
 }
 
@@ -69,6 +74,7 @@ void Ripple::setPressPoint(QPointF point) {
 
 void Ripple::startWave() {
     m_fade.stop();
+    setFlag(ItemHasContents, true);
     m_center = QPointF(std::clamp(m_pressPoint.x(), 0.0, width()),
                        std::clamp(m_pressPoint.y(), 0.0, height()));
     m_opacity = 1;
