@@ -65,16 +65,29 @@ Rectangle {
         window: root.Window.window
     }
 
-    Snackbar {
+    // Made with the first message: the first frame has none to show.
+    Loader {
         id: snackbar
 
-        objectName: "snackbar"
-        onDetailsRequested: text => {
-            details.active = true;
-            details.item.show(text);
+        function bar(): Snackbar {
+            active = true;
+            return item as Snackbar;
         }
-        onActionTaken: offer => OrvalinApp.reportActionTaken(offer)
-        onOfferEnded: offer => OrvalinApp.reportOfferEnded(offer)
+
+        anchors.fill: parent
+        active: false
+        sourceComponent: Snackbar {
+            objectName: "snackbar"
+        }
+        onLoaded: {
+            const bar = item as Snackbar;
+            bar.detailsRequested.connect(text => {
+                details.active = true;
+                details.item.show(text);
+            });
+            bar.actionTaken.connect(offer => OrvalinApp.reportActionTaken(offer));
+            bar.offerEnded.connect(offer => OrvalinApp.reportOfferEnded(offer));
+        }
     }
 
     // Loaded by address on its first use, so that neither it nor its imports hold up the first
@@ -90,13 +103,14 @@ Rectangle {
         target: OrvalinApp
 
         function onMessageRequested(text: string) {
-            snackbar.show(text);
+            snackbar.bar().show(text);
         }
         function onActionOffered(text: string, actionText: string, offer: int) {
-            snackbar.offer(text, actionText, offer);
+            snackbar.bar().offer(text, actionText, offer);
         }
         function onOfferWithdrawn(offer: int) {
-            snackbar.withdraw(offer);
+            if (snackbar.item)
+                snackbar.bar().withdraw(offer);
         }
     }
 }

@@ -52,14 +52,19 @@ class TestLongMessages : public QObject {
         m_app->window->tap(u"transcribeButton"_s);
         QTRY_VERIFY(m_app->snackbarText().startsWith(u"Transcription failed: "_s));
     }
+    // The bar is made with the first message.
+    bool barShown() {
+        const QQuickItem *text = shown(u"snackbarText"_s);
+        return text && text->isVisible();
+    }
     // What showing `text` in the bar adds to the process, drawn once.
     qint64 growthOfShowing(const QString &text) {
         // The previous message goes first, so that only this one is measured.
-        if (!QTest::qWaitFor([this] { return !m_app->window->isShown(u"snackbarText"_s); }, 15000))
+        if (!QTest::qWaitFor([this] { return !barShown(); }, 15000))
             return -1;
         const qint64 before = residentBytes();
         m_app->window->app()->showMessage(text);
-        if (!QTest::qWaitFor([&] { return m_app->window->isShown(u"snackbarText"_s); }))
+        if (!QTest::qWaitFor([this] { return barShown(); }))
             return -1;
         (void)m_app->view().grabWindow();
         return residentBytes() - before;
@@ -97,6 +102,8 @@ private slots:
     }
 
     void aLongMessageCostsLittleMoreThanAShortOne() {
+        // The bar itself is made first, so that neither figure holds it.
+        m_app->window->app()->showMessage(u"Ready"_s);
         const qint64 small = growthOfShowing(QString::fromUtf8(longBody(1 << 10)));
         const qint64 large = growthOfShowing(QString::fromUtf8(longBody(64 << 10)));
         QVERIFY(small >= 0 && large >= 0);

@@ -68,7 +68,9 @@ QString AppWindow::text(const QString &objectName) const {
 }
 
 QString AppWindow::snackbarText() const {
-    return item(QStringLiteral("snackbar"))->property("currentText").toString();
+    // Made with the first message.
+    const QQuickItem *snackbar = findIn(frame(), QStringLiteral("snackbar"));
+    return snackbar ? snackbar->property("currentText").toString() : QString();
 }
 
 bool AppWindow::isShown(const QString &objectName) const {
