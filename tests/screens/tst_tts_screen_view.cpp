@@ -99,7 +99,7 @@ private slots:
                          ScriptedResponse::text(503, "Model is loading", "text/plain"));
         type(u"Hello"_s);
         generate();
-        QTRY_COMPARE(m_window->item(u"snackbar"_s)->property("currentText").toString(),
+        QTRY_COMPARE(m_window->snackbarText(),
                      u"Synthesis failed: ApiException: TTS failed (503)\nModel is loading"_s);
         QCOMPARE(m_window->text(u"generateButton"_s), u"Generate Speech"_s);
         QVERIFY(!m_window->item(u"playbackCard"_s)->isVisible());
@@ -115,7 +115,7 @@ private slots:
         }));
         QVERIFY(m_window->back());
         QVERIFY(clientCaughtUp(*m_server));
-        QCOMPARE(m_window->item(u"snackbar"_s)->property("currentText").toString(), QString());
+        QCOMPARE(m_window->snackbarText(), QString());
     }
 
     // The label after the slider keeps its width, so a steady drag asks for each stop once.
