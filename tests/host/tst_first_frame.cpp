@@ -103,8 +103,8 @@ private slots:
         QVERIFY2(dark ? firstFrame.colour().lightnessF() < 0.2
                       : firstFrame.colour().lightnessF() > 0.8,
                  qPrintable(firstFrame.colour().name()));
-        // Settled, for the next window.
-        QTest::qWait(50);
+        // The settings are read before this window goes, so that it leaves no opening behind.
+        QTRY_VERIFY(window.rootObject()->property("themeSettled").toBool());
     }
 
 private:

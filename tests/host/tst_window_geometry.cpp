@@ -3,6 +3,7 @@
 #include "platform/plugin_registry.h"
 #include "test_main.h"
 
+#include <QQuickItem>
 #include <QScreen>
 #include <QSettings>
 
@@ -17,17 +18,15 @@ void storeGeometry(const QVariantMap &values) {
         file.setValue(value.key(), value.value());
     }
 }
-// Starts the application in the window, shows it and lets its settings store open, which it does
-// on the event loop's next turn: a window destroyed before then would leave the opening to a
-// store that is gone.
+// Starts the application in the window, shows it and lets its settings be read, which starts on
+// the event loop's next turn: a window destroyed before then would leave the opening to a store
+// that is gone.
 bool showAndSettle(MainWindow &window) {
     window.start();
     window.showRestored();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        return false;
-    }
-    QTest::qWait(20);
-    return true;
+    return QTest::qWaitForWindowExposed(&window) && QTest::qWaitFor([&window] {
+               return window.rootObject()->property("themeSettled").toBool();
+           });
 }
 } // namespace
 
