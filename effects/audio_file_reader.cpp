@@ -1,5 +1,7 @@
 #include "effects/audio_file_reader.h"
 
+#include "effects/sndfile_reader.h"
+
 #include <QFile>
 #include <chrono>
 #include <gst/app/gstappsink.h>
@@ -68,13 +70,9 @@ void takeSample(GstSample *sample, PcmAudio &audio, bool &formatKnown) {
     gst_buffer_unmap(buffer, &map);
 }
 
-} // namespace
-
-PcmAudio readAudioFile(const QString &path, const EffectProgress &progress) {
-    if (!QFile::exists(path))
-        throw std::runtime_error("The file no longer exists");
-    if (isMidi(path))
-        throw std::runtime_error("A MIDI file holds no recorded voice");
+// Anything the sound file library does not know, AAC among them, goes through GStreamer's
+// decoders, which take longer to set up and hand the sound over in small pieces.
+PcmAudio decodeWithGStreamer(const QString &path, const EffectProgress &progress) {
     static std::once_flag initialized;
     std::call_once(initialized, [] { gst_init(nullptr, nullptr); });
 
@@ -119,4 +117,19 @@ PcmAudio readAudioFile(const QString &path, const EffectProgress &progress) {
         audio.sampleRate = 44100;
     progress.step(1.0);
     return audio;
+}
+
+} // namespace
+
+PcmAudio readAudioFile(const QString &path, const EffectProgress &progress) {
+    if (!QFile::exists(path))
+        throw std::runtime_error("The file no longer exists");
+    if (isMidi(path))
+        throw std::runtime_error("A MIDI file holds no recorded voice");
+    std::optional<PcmAudio> audio = readWithSndfile(path, progress);
+    if (!audio)
+        return decodeWithGStreamer(path, progress);
+    if (audio->samples.empty())
+        throw std::runtime_error("The file holds no sound");
+    return std::move(*audio);
 }

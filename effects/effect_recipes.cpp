@@ -1,6 +1,7 @@
 #include "effects/effect_recipes.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -29,7 +30,7 @@ SpectralVoice robot(int sampleRate) {
     const auto zeroPhases = [sums, halfWidth](std::span<std::complex<float>> bins) {
         sums->assign(bins.size() + 1, 0.0);
         for (std::size_t k = 0; k < bins.size(); ++k)
-            (*sums)[k + 1] = (*sums)[k] + std::abs(bins[k]);
+            (*sums)[k + 1] = (*sums)[k] + std::sqrt(std::norm(bins[k]));
         for (std::size_t k = 0; k < bins.size(); ++k) {
             const std::size_t from = k > halfWidth ? k - halfWidth : 0;
             const std::size_t to = std::min(bins.size(), k + halfWidth + 1);
@@ -46,10 +47,18 @@ SpectralVoice robot(int sampleRate) {
 SpectralVoice whisper(int sampleRate) {
     const int frameLength = int(std::bit_ceil(unsigned(std::lround(sampleRate * 0.003))));
     auto random = std::make_shared<std::mt19937>(20261216);
+    // Phases drawn from a table, as a sine and a cosine for every bin of every 1.5 ms hop
+    // would take most of the effect's time.
+    static const std::array<std::complex<float>, 4096> unitPhasors = [] {
+        std::array<std::complex<float>, 4096> table;
+        for (std::size_t i = 0; i < table.size(); ++i)
+            table[i] =
+                std::polar(1.0f, 2.0f * std::numbers::pi_v<float> * float(i) / float(table.size()));
+        return table;
+    }();
     const auto randomPhases = [random](std::span<std::complex<float>> bins) {
-        std::uniform_real_distribution<float> angle(0.0f, 2.0f * std::numbers::pi_v<float>);
         for (std::complex<float> &bin : bins)
-            bin = std::polar(std::abs(bin), angle(*random));
+            bin = std::sqrt(std::norm(bin)) * unitPhasors[(*random)() % unitPhasors.size()];
     };
     return {frameLength, frameLength / 4, randomPhases};
 }

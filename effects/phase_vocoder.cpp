@@ -58,22 +58,24 @@ SpectralStream::~SpectralStream() = default;
 
 void SpectralStream::process(std::span<const float> input, std::vector<float> &output) {
     m_input.insert(m_input.end(), input.begin(), input.end());
-    while (m_input.size() >= std::size_t(m_frameLength)) {
-        runFrame();
-        m_input.erase(m_input.begin(), m_input.begin() + m_hop);
+    // The frames' input goes in one erase at the end, not a hop at a time.
+    std::size_t start = 0;
+    for (; m_input.size() - start >= std::size_t(m_frameLength); start += std::size_t(m_hop)) {
+        runFrame(m_input.data() + start);
         m_nextFrame += std::size_t(m_hop);
         emitUpTo(m_nextFrame, output);
     }
+    m_input.erase(m_input.begin(), m_input.begin() + std::ptrdiff_t(start));
 }
 
 void SpectralStream::finish(std::vector<float> &output) {
     emitUpTo(m_emitted + m_sum.size(), output);
 }
 
-void SpectralStream::runFrame() {
+void SpectralStream::runFrame(const float *input) {
     float *frame = m_fft->frame.get();
     for (int i = 0; i < m_frameLength; ++i)
-        frame[i] = m_input[std::size_t(i)] * m_window[std::size_t(i)];
+        frame[i] = input[i] * m_window[std::size_t(i)];
     fftwf_execute(m_fft->forward.get());
     m_rewrite({reinterpret_cast<std::complex<float> *>(m_fft->spectrum.get()),
                std::size_t(m_frameLength / 2 + 1)});

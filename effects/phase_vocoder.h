@@ -28,7 +28,8 @@ public:
 
 private:
     struct Fft;
-    void runFrame();
+    // One frame from `input` on, overlap-added into the output.
+    void runFrame(const float *input);
     void emitUpTo(std::size_t position, std::vector<float> &output);
 
     int m_frameLength;

@@ -1,71 +1,63 @@
 #include "effects/pitch_shift.h"
 
+#include "effects/channel_threads.h"
+
 #include <algorithm>
 #include <cmath>
 #include <rubberband/RubberBandStretcher.h>
 
 namespace {
 
+using RubberBand::RubberBandStretcher;
+
 constexpr std::size_t blockFrames = 4096;
 
-// Pointers to each channel of `planar` starting at `frame`.
-std::vector<const float *> channelPointers(const std::vector<std::vector<float>> &planar,
-                                           std::size_t frame) {
-    std::vector<const float *> pointers;
-    for (const std::vector<float> &channel : planar)
-        pointers.push_back(channel.data() + frame);
-    return pointers;
+// The real-time mode with its quicker way of moving the pitch: a third quicker than the offline
+// mode for the voice raised, which it shifts before stretching rather than after, and heard as
+// well by the recognizer. Padded at the start and trimmed by the stretcher's delay, so that every
+// word stays where it was.
+std::vector<float> shiftChannel(const std::vector<float> &input, int sampleRate, double semitones,
+                                const EffectProgress &progress) {
+    RubberBandStretcher stretcher(std::size_t(sampleRate), 1,
+                                  RubberBandStretcher::OptionProcessRealTime
+                                      | RubberBandStretcher::OptionEngineFiner
+                                      | RubberBandStretcher::OptionPitchHighSpeed
+                                      | RubberBandStretcher::OptionFormantPreserved,
+                                  1.0, std::pow(2.0, semitones / 12.0));
+    stretcher.setMaxProcessSize(blockFrames);
+    std::vector<float> output;
+    const auto feed = [&](const std::vector<float> &samples, bool last, const EffectProgress &fed) {
+        for (std::size_t frame = 0; frame < samples.size(); frame += blockFrames) {
+            fed.step(double(frame) / double(samples.size()));
+            const float *block = samples.data() + frame;
+            const std::size_t count = std::min(blockFrames, samples.size() - frame);
+            stretcher.process(&block, count, last && frame + count >= samples.size());
+            for (int available = stretcher.available(); available > 0;
+                 available = stretcher.available()) {
+                const std::size_t end = output.size();
+                output.resize(end + std::size_t(available));
+                float *into = output.data() + end;
+                output.resize(end + stretcher.retrieve(&into, std::size_t(available)));
+            }
+        }
+    };
+    const std::size_t delay = stretcher.getStartDelay();
+    output.reserve(input.size() + delay + 2 * blockFrames);
+    feed(std::vector<float>(stretcher.getPreferredStartPad(), 0.0f), false, {});
+    feed(input, true, progress);
+    output.erase(output.begin(), output.begin() + std::ptrdiff_t(std::min(delay, output.size())));
+    output.resize(input.size(), 0.0f);
+    progress.step(1.0);
+    return output;
 }
 
 } // namespace
 
 PcmAudio shiftPitch(const PcmAudio &input, double semitones, const EffectProgress &progress) {
-    using RubberBand::RubberBandStretcher;
-    RubberBandStretcher stretcher(std::size_t(input.sampleRate), std::size_t(input.channels),
-                                  RubberBandStretcher::OptionProcessOffline
-                                      | RubberBandStretcher::OptionEngineFiner
-                                      | RubberBandStretcher::OptionFormantPreserved,
-                                  1.0, std::pow(2.0, semitones / 12.0));
-    const std::size_t frames = input.frames();
-    stretcher.setExpectedInputDuration(frames);
-    stretcher.setMaxProcessSize(blockFrames);
-
-    std::vector<std::vector<float>> planar;
-    for (int channel = 0; channel < input.channels; ++channel)
-        planar.push_back(input.channel(channel));
-
-    // Offline, the whole input is studied first and then processed; studying is the smaller part.
-    const EffectProgress studying = progress.part(0.0, 0.2);
-    for (std::size_t frame = 0; frame < frames; frame += blockFrames) {
-        studying.step(double(frame) / double(frames));
-        const std::size_t count = std::min(blockFrames, frames - frame);
-        stretcher.study(channelPointers(planar, frame).data(), count, frame + count >= frames);
-    }
-
-    std::vector<std::vector<float>> output(std::size_t(input.channels));
-    const auto retrieveAvailable = [&] {
-        for (int available = stretcher.available(); available > 0;
-             available = stretcher.available()) {
-            std::vector<std::vector<float>> block(output.size(), std::vector<float>(available));
-            std::vector<float *> pointers;
-            for (std::vector<float> &channel : block)
-                pointers.push_back(channel.data());
-            const std::size_t got = stretcher.retrieve(pointers.data(), std::size_t(available));
-            for (std::size_t channel = 0; channel < output.size(); ++channel)
-                output[channel].insert(output[channel].end(), block[channel].begin(),
-                                       block[channel].begin() + std::ptrdiff_t(got));
-        }
-    };
-    const EffectProgress processing = progress.part(0.2, 1.0);
-    for (std::size_t frame = 0; frame < frames; frame += blockFrames) {
-        processing.step(double(frame) / double(frames));
-        const std::size_t count = std::min(blockFrames, frames - frame);
-        stretcher.process(channelPointers(planar, frame).data(), count, frame + count >= frames);
-        retrieveAvailable();
-    }
-    retrieveAvailable();
-    for (std::vector<float> &channel : output)
-        channel.resize(frames, 0.0f);
-    progress.step(1.0);
-    return PcmAudio::interleave(input.sampleRate, output);
+    return forEachChannelAtOnce(
+        input,
+        [&](const std::vector<float> &channel, const EffectProgress &channelProgress) {
+            return shiftChannel(channel, input.sampleRate, semitones, channelProgress);
+        },
+        progress);
 }

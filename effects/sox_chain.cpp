@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -36,8 +37,8 @@ int drainInput(sox_effect_t *effect, sox_sample_t *buffer, std::size_t *count) {
 int collectOutput(sox_effect_t *effect, const sox_sample_t *input, sox_sample_t *,
                   std::size_t *inputCount, std::size_t *outputCount) {
     Flow *flow = flowOf(effect);
-    for (std::size_t i = 0; i < *inputCount; ++i)
-        flow->output.push_back(SoxLibrary::fromSox(input[i]));
+    std::transform(input, input + *inputCount, std::back_inserter(flow->output),
+                   SoxLibrary::fromSox);
     *outputCount = 0;
     return SOX_SUCCESS;
 }
@@ -101,6 +102,10 @@ PcmAudio runSoxChain(const PcmAudio &input, const std::vector<SoxEffect> &effect
     Flow flow;
     flow.input = &input;
     flow.progress = &progress;
+    // Room for the input and a few seconds of tail, so that the output is not moved as it grows.
+    constexpr int tailSeconds = 3;
+    flow.output.reserve(input.samples.size()
+                        + std::size_t(tailSeconds * input.sampleRate * input.channels));
     addOwnEffect(chain.get(), inputHandler, &flow, &signal, outputSignal);
     for (const SoxEffect &effect : effects) {
         sox_effect_t *created = SoxLibrary::create(effect);

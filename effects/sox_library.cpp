@@ -1,9 +1,7 @@
 #include "effects/sox_library.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <stdexcept>
 
 namespace SoxLibrary {
@@ -37,15 +35,6 @@ sox_effect_t *create(const SoxEffect &effect) {
         throw std::runtime_error("The sound effect " + effect.name + " refused its settings");
     }
     return created;
-}
-
-sox_sample_t toSox(float sample) {
-    const double clamped = std::clamp(double(sample), -1.0, 1.0);
-    return sox_sample_t(std::lrint(clamped * std::numeric_limits<sox_sample_t>::max()));
-}
-
-float fromSox(sox_sample_t sample) {
-    return float(double(sample) / -double(std::numeric_limits<sox_sample_t>::min()));
 }
 
 } // namespace SoxLibrary

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <sox.h>
 #include <string>
@@ -21,7 +24,16 @@ void start();
 // A new effect with its arguments taken; throws when sox lacks it or refuses them.
 sox_effect_t *create(const SoxEffect &effect);
 
-sox_sample_t toSox(float sample);
-float fromSox(sox_sample_t sample);
+// Inline, as they run for every sample that goes through sox. Full scale is sox's largest sample;
+// a float multiplied up in double precision, as 1.0f in float would round past it.
+inline sox_sample_t toSox(float sample) {
+    if (std::isnan(sample))
+        return 0;
+    return sox_sample_t(double(std::clamp(sample, -1.0f, 1.0f))
+                        * double(std::numeric_limits<sox_sample_t>::max()));
+}
+inline float fromSox(sox_sample_t sample) {
+    return float(double(sample) / -double(std::numeric_limits<sox_sample_t>::min()));
+}
 
 } // namespace SoxLibrary

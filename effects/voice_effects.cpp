@@ -1,5 +1,6 @@
 #include "effects/voice_effects.h"
 
+#include "effects/channel_threads.h"
 #include "effects/effect_recipes.h"
 #include "effects/phase_vocoder.h"
 #include "effects/pitch_shift.h"
@@ -17,15 +18,18 @@ namespace {
 constexpr std::array<std::string_view, 6> ids = {"robot",    "echo",   "deep",
                                                  "chipmunk", "reverb", "whisper"};
 
-// Each channel through the same spectral rewrite, one after another.
-PcmAudio spectral(const EffectRecipes::SpectralVoice &voice, const PcmAudio &input,
-                  const EffectProgress &progress) {
-    std::vector<std::vector<float>> channels;
-    for (int channel = 0; channel < input.channels; ++channel)
-        channels.push_back(resynthesize(
-            input.channel(channel), voice.frameLength, voice.hop, voice.rewrite,
-            progress.part(double(channel) / input.channels, double(channel + 1) / input.channels)));
-    return PcmAudio::interleave(input.sampleRate, channels);
+// Every channel through the same spectral rewrite, all at once; each has a recipe of its own, as
+// a rewrite keeps its working state between frames.
+using SpectralRecipe = EffectRecipes::SpectralVoice (*)(int sampleRate);
+PcmAudio spectral(SpectralRecipe recipe, const PcmAudio &input, const EffectProgress &progress) {
+    return forEachChannelAtOnce(
+        input,
+        [&](const std::vector<float> &channel, const EffectProgress &channelProgress) {
+            const EffectRecipes::SpectralVoice voice = recipe(input.sampleRate);
+            return resynthesize(channel, voice.frameLength, voice.hop, voice.rewrite,
+                                channelProgress);
+        },
+        progress);
 }
 
 // Two seconds of silence let the hall's tail ring out after the last word.
@@ -58,7 +62,7 @@ PcmAudio apply(std::string_view id, const PcmAudio &input, const EffectProgress 
     PcmAudio output;
     using namespace EffectRecipes;
     if (id == "robot")
-        output = spectral(robot(input.sampleRate), input, progress);
+        output = spectral(robot, input, progress);
     else if (id == "echo")
         output = runSoxChain(input, echo(), progress);
     else if (id == "deep")
@@ -68,7 +72,7 @@ PcmAudio apply(std::string_view id, const PcmAudio &input, const EffectProgress 
     else if (id == "reverb")
         output = reverb(input, progress);
     else if (id == "whisper")
-        output = spectral(whisper(input.sampleRate), input, progress);
+        output = spectral(whisper, input, progress);
     else
         throw std::invalid_argument("No voice effect is called " + std::string(id));
     limitToFullScale(output);

@@ -37,14 +37,14 @@ private slots:
         // was trained on; what it hears is only reported.
         QTest::addColumn<bool>("mustBeUnderstood");
         // PocketSphinx loses words to any clearly audible repeat or hall (a single 300 ms echo
-        // at a fifth of the voice, or a hall at -12 dB, already cost two words here) and to
-        // this voice raised seven semitones: known faults, kept visible until a recognizer or a
-        // setting that follows them makes these pass.
+        // at a fifth of the voice, or a hall at -12 dB, already cost two words here): known
+        // faults, kept visible until a recognizer or a setting that follows them makes these
+        // pass.
         QTest::addColumn<bool>("knownToFail");
         QTest::newRow("robot") << u"robot"_s << false << false;
         QTest::newRow("echo") << u"echo"_s << true << true;
         QTest::newRow("deep") << u"deep"_s << true << false;
-        QTest::newRow("chipmunk") << u"chipmunk"_s << true << true;
+        QTest::newRow("chipmunk") << u"chipmunk"_s << true << false;
         QTest::newRow("reverb") << u"reverb"_s << true << true;
         QTest::newRow("whisper") << u"whisper"_s << false << false;
     }

@@ -2,6 +2,7 @@
 #include "signal_measures.h"
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 using namespace SignalMeasures;
@@ -36,6 +37,26 @@ std::pair<double, double> strongestPeak(const std::vector<float> &signal, double
         }
     }
     return {bestLag, best};
+}
+
+// When the sound first and last rises within 20 dB of its loudest 10 ms, in seconds.
+std::pair<double, double> soundingSpan(const std::vector<float> &signal) {
+    constexpr std::size_t window = rate / 100;
+    std::vector<double> power;
+    for (std::size_t start = 0; start + window <= signal.size(); start += window / 4) {
+        double sum = 0.0;
+        for (std::size_t i = start; i < start + window; ++i)
+            sum += double(signal[i]) * signal[i];
+        power.push_back(sum / window);
+    }
+    const double threshold = *std::ranges::max_element(power) / 100.0;
+    const auto first = std::ranges::find_if(power, [&](double p) { return p > threshold; });
+    const auto last =
+        std::find_if(power.rbegin(), power.rend(), [&](double p) { return p > threshold; });
+    const auto seconds = [&](std::ptrdiff_t index) {
+        return (double(index) * (window / 4) + window / 2.0) / rate;
+    };
+    return {seconds(first - power.begin()), seconds(std::distance(last, power.rend()) - 1)};
 }
 
 } // namespace
@@ -76,6 +97,36 @@ private slots:
         QVERIFY2(std::abs(pitch - expectedHz) / expectedHz <= 0.03,
                  qPrintable(QString::number(pitch)));
         QVERIFY(lengthChange(output, input) <= 0.01);
+    }
+
+    // A vowel from 0.5 to 1.2 s: the effects that keep the words' timing start and end it where
+    // it was; echo and reverb start it there and let it ring on.
+    void wordsStayInTime_data() {
+        QTest::addColumn<QString>("effect");
+        QTest::addColumn<bool>("rings");
+        QTest::newRow("robot") << QStringLiteral("robot") << false;
+        QTest::newRow("echo") << QStringLiteral("echo") << true;
+        QTest::newRow("deep") << QStringLiteral("deep") << false;
+        QTest::newRow("chipmunk") << QStringLiteral("chipmunk") << false;
+        QTest::newRow("reverb") << QStringLiteral("reverb") << true;
+        QTest::newRow("whisper") << QStringLiteral("whisper") << false;
+    }
+    void wordsStayInTime() {
+        QFETCH(QString, effect);
+        QFETCH(bool, rings);
+        std::vector<float> input(std::size_t(2 * rate), 0.0f);
+        const std::vector<float> word = vowel(150.0, 0.7, rate);
+        std::ranges::copy(word, input.begin() + rate / 2);
+        const auto [inStart, inEnd] = soundingSpan(input);
+        const auto [outStart, outEnd] = soundingSpan(processed(qPrintable(effect), input));
+        qInfo("%s: %.3f-%.3f s -> %.3f-%.3f s", qPrintable(effect), inStart, inEnd, outStart,
+              outEnd);
+        constexpr double tolerance = 0.02;
+        QVERIFY(std::abs(outStart - inStart) <= tolerance);
+        if (rings)
+            QVERIFY(outEnd > inEnd);
+        else
+            QVERIFY(std::abs(outEnd - inEnd) <= tolerance);
     }
 
     void echoRepeatsAtItsDelayAndFallsOff() {
