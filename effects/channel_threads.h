@@ -8,7 +8,7 @@
 
 // One channel's samples through an effect that treats every channel alike and apart.
 using ChannelEffect =
-    std::function<std::vector<float>(const std::vector<float> &channel, const EffectProgress &)>;
+    std::function<std::vector<float>(std::vector<float> channel, const EffectProgress &)>;
 
 // Each channel of `input` through `effect`, all at once on threads of their own: the first on
 // the caller's thread, reporting the progress, the others only asking whether to stop, so

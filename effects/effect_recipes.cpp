@@ -4,15 +4,32 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <numbers>
-#include <random>
+#include <numeric>
 
 namespace EffectRecipes {
 namespace {
 
 // Wider than the harmonic spacing of any voice, narrower than its formants.
 constexpr double envelopeSmoothingHz = 500.0;
+
+// Marsaglia's xorshift: random enough for phases, at a fraction of the Mersenne twister's cost,
+// which drew a number for every bin of every 1.5 ms hop.
+class PhaseNoise {
+public:
+    std::uint32_t next() {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+
+private:
+    std::uint32_t m_state = 20261216;
+};
 
 } // namespace
 
@@ -26,11 +43,16 @@ SpectralVoice robot(int sampleRate) {
     const auto halfWidth =
         std::size_t(std::lround(envelopeSmoothingHz / 2 * frameLength / sampleRate));
     // Running sums of the magnitudes, so that each bin's average is one difference.
+    auto magnitudes = std::make_shared<std::vector<float>>();
     auto sums = std::make_shared<std::vector<double>>();
-    const auto zeroPhases = [sums, halfWidth](std::span<std::complex<float>> bins) {
-        sums->assign(bins.size() + 1, 0.0);
-        for (std::size_t k = 0; k < bins.size(); ++k)
-            (*sums)[k + 1] = (*sums)[k] + std::sqrt(std::norm(bins[k]));
+    const auto zeroPhases = [magnitudes, sums, halfWidth](std::span<std::complex<float>> bins) {
+        magnitudes->resize(bins.size());
+        std::ranges::transform(bins, magnitudes->begin(),
+                               [](std::complex<float> bin) { return std::sqrt(std::norm(bin)); });
+        sums->resize(bins.size() + 1);
+        sums->front() = 0.0;
+        std::inclusive_scan(magnitudes->begin(), magnitudes->end(), sums->begin() + 1,
+                            std::plus<double>(), 0.0);
         for (std::size_t k = 0; k < bins.size(); ++k) {
             const std::size_t from = k > halfWidth ? k - halfWidth : 0;
             const std::size_t to = std::min(bins.size(), k + halfWidth + 1);
@@ -46,19 +68,20 @@ SpectralVoice robot(int sampleRate) {
 // spectral envelope (the formants); random phases turn the voicing into breath noise.
 SpectralVoice whisper(int sampleRate) {
     const int frameLength = int(std::bit_ceil(unsigned(std::lround(sampleRate * 0.003))));
-    auto random = std::make_shared<std::mt19937>(20261216);
-    // Phases drawn from a table, as a sine and a cosine for every bin of every 1.5 ms hop
-    // would take most of the effect's time.
-    static const std::array<std::complex<float>, 4096> unitPhasors = [] {
-        std::array<std::complex<float>, 4096> table;
+    auto noise = std::make_shared<PhaseNoise>();
+    // Phases drawn from a table, as a sine and a cosine for every bin would take most of the
+    // effect's time.
+    constexpr int tableBits = 12;
+    static const std::array<std::complex<float>, 1 << tableBits> unitPhasors = [] {
+        std::array<std::complex<float>, 1 << tableBits> table;
         for (std::size_t i = 0; i < table.size(); ++i)
             table[i] =
                 std::polar(1.0f, 2.0f * std::numbers::pi_v<float> * float(i) / float(table.size()));
         return table;
     }();
-    const auto randomPhases = [random](std::span<std::complex<float>> bins) {
+    const auto randomPhases = [noise](std::span<std::complex<float>> bins) {
         for (std::complex<float> &bin : bins)
-            bin = std::sqrt(std::norm(bin)) * unitPhasors[(*random)() % unitPhasors.size()];
+            bin = std::sqrt(std::norm(bin)) * unitPhasors[noise->next() >> (32 - tableBits)];
     };
     return {frameLength, frameLength / 4, randomPhases};
 }

@@ -52,6 +52,11 @@ SpectralStream::SpectralStream(int frameLength, int hop, SpectrumRewrite rewrite
     , m_rewrite(std::move(rewrite))
     , m_fft(std::make_unique<Fft>(frameLength))
     , m_window(hannWindow(frameLength)) {
+    // The inverse transform comes back scaled by the frame's length.
+    for (float window : m_window) {
+        m_synthesisWindow.push_back(window / float(frameLength));
+        m_windowPower.push_back(window * window);
+    }
 }
 
 SpectralStream::~SpectralStream() = default;
@@ -87,19 +92,21 @@ void SpectralStream::runFrame(const float *input) {
         m_sum.resize(end, 0.0f);
         m_weight.resize(end, 0.0f);
     }
+    float *sum = m_sum.data() + offset;
+    float *weight = m_weight.data() + offset;
     for (int i = 0; i < m_frameLength; ++i) {
-        const float window = m_window[std::size_t(i)];
-        m_sum[offset + std::size_t(i)] += frame[i] / float(m_frameLength) * window;
-        m_weight[offset + std::size_t(i)] += window * window;
+        sum[i] += frame[i] * m_synthesisWindow[std::size_t(i)];
+        weight[i] += m_windowPower[std::size_t(i)];
     }
 }
 
 void SpectralStream::emitUpTo(std::size_t position, std::vector<float> &output) {
     const std::size_t count = std::min(position - m_emitted, m_sum.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const float weight = m_weight[i];
-        output.push_back(weight > 1e-3f ? m_sum[i] / weight : 0.0f);
-    }
+    const std::size_t start = output.size();
+    output.resize(start + count);
+    float *emitted = output.data() + start;
+    for (std::size_t i = 0; i < count; ++i)
+        emitted[i] = m_weight[i] > 1e-3f ? m_sum[i] / m_weight[i] : 0.0f;
     m_sum.erase(m_sum.begin(), m_sum.begin() + std::ptrdiff_t(count));
     m_weight.erase(m_weight.begin(), m_weight.begin() + std::ptrdiff_t(count));
     m_emitted += count;

@@ -37,6 +37,8 @@ private:
     SpectrumRewrite m_rewrite;
     std::unique_ptr<Fft> m_fft;
     std::vector<float> m_window;
+    std::vector<float> m_synthesisWindow;
+    std::vector<float> m_windowPower;
     // The input from the next frame's start on.
     std::vector<float> m_input;
     // Overlap-added output and window weight from the first sample not yet given out on.

@@ -85,7 +85,9 @@ void addOwnEffect(sox_effects_chain_t *chain, const sox_effect_handler_t &handle
 
 PcmAudio runSoxChain(const PcmAudio &input, const std::vector<SoxEffect> &effects,
                      const EffectProgress &progress) {
-    const std::lock_guard lock(SoxLibrary::settingsMutex());
+    // Setting the chain up and taking it down may warn through sox's globals; the flow itself
+    // keeps to the chain, so that chains flow side by side.
+    std::unique_lock lock(SoxLibrary::settingsMutex());
     SoxLibrary::start();
 
     sox_signalinfo_t signal{};
@@ -113,7 +115,9 @@ PcmAudio runSoxChain(const PcmAudio &input, const std::vector<SoxEffect> &effect
     }
     addOwnEffect(chain.get(), outputHandler, &flow, &signal, outputSignal);
 
+    lock.unlock();
     sox_flow_effects(chain.get(), reportProgress, &flow);
+    lock.lock();
     if (flow.cancelled)
         throw EffectCancelled();
     progress.step(1.0);

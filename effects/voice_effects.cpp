@@ -32,12 +32,24 @@ PcmAudio spectral(SpectralRecipe recipe, const PcmAudio &input, const EffectProg
         progress);
 }
 
+// sox's effects on every channel at once, each channel through a chain of its own.
+PcmAudio soxOnEveryChannel(const std::vector<SoxEffect> &effects, const PcmAudio &input,
+                           const EffectProgress &progress) {
+    return forEachChannelAtOnce(
+        input,
+        [&](std::vector<float> channel, const EffectProgress &channelProgress) {
+            return runSoxChain({input.sampleRate, 1, std::move(channel)}, effects, channelProgress)
+                .samples;
+        },
+        progress);
+}
+
 // Two seconds of silence let the hall's tail ring out after the last word.
 PcmAudio reverb(const PcmAudio &input, const EffectProgress &progress) {
     std::vector<SoxEffect> effects{{"pad", {"0", "2"}}};
     for (SoxEffect &effect : EffectRecipes::reverb())
         effects.push_back(std::move(effect));
-    return runSoxChain(input, effects, progress);
+    return soxOnEveryChannel(effects, input, progress);
 }
 
 // Scales the whole sound down when a peak would clip, keeping its shape.
@@ -64,7 +76,7 @@ PcmAudio apply(std::string_view id, const PcmAudio &input, const EffectProgress 
     if (id == "robot")
         output = spectral(robot, input, progress);
     else if (id == "echo")
-        output = runSoxChain(input, echo(), progress);
+        output = soxOnEveryChannel(echo(), input, progress);
     else if (id == "deep")
         output = shiftPitch(input, deepSemitones, progress);
     else if (id == "chipmunk")

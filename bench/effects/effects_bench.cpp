@@ -1,7 +1,7 @@
 // Time of each voice effect on a 60-second recording, read and written as Apply Effect does,
 // next to the sox command line doing the nearest chain on the same file in the same run.
 // Needs espeak-ng and sox on the PATH.
-//   bench_effects [seconds]   (60 by default)
+//   bench_effects [seconds] [runs]   (60 s, the median of 5 runs, by default)
 #include "effects/morph_job.h"
 
 #include <QCoreApplication>
@@ -9,8 +9,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -53,11 +55,17 @@ double secondsOf(const std::function<void()> &work) {
     return clock.nsecsElapsed() / 1e9;
 }
 
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
     QTemporaryDir folder;
     const QString recording = makeRecording(folder, seconds);
     const QString output = folder.filePath(QStringLiteral("out.wav"));
@@ -74,7 +82,8 @@ int main(int argc, char **argv) {
     };
 
     QTextStream out(stdout);
-    out << "Voice effects on a " << seconds << " s recording (44.1 kHz stereo), file to file\n";
+    out << "Voice effects on a " << seconds
+        << " s recording (44.1 kHz stereo), file to file, median of " << runs << " runs\n";
     out << QStringLiteral("%1 %2 %3 %4 %5  %6\n")
                .arg(QStringLiteral("effect"), -9)
                .arg(QStringLiteral("ours s"), 8)
@@ -83,13 +92,20 @@ int main(int argc, char **argv) {
                .arg(QStringLiteral("RTF"), 6)
                .arg(QStringLiteral("sox chain"));
     for (const Comparison &comparison : comparisons) {
-        const double ours =
-            secondsOf([&] { morphFile(recording, QString::fromUtf8(comparison.effect), output); });
-        const double sox = secondsOf([&] {
-            run(QStringLiteral("sox"),
-                QStringList{recording, QStringLiteral("-b"), QStringLiteral("16"), output}
-                    + comparison.soxChain);
-        });
+        // Ours and sox's in turn, so that the machine's other work weighs on both alike; the
+        // median of each is steadier than one run.
+        std::vector<double> oursRuns, soxRuns;
+        for (int turn = 0; turn < runs; ++turn) {
+            oursRuns.push_back(secondsOf(
+                [&] { morphFile(recording, QString::fromUtf8(comparison.effect), output); }));
+            soxRuns.push_back(secondsOf([&] {
+                run(QStringLiteral("sox"),
+                    QStringList{recording, QStringLiteral("-b"), QStringLiteral("16"), output}
+                        + comparison.soxChain);
+            }));
+        }
+        const double ours = median(oursRuns);
+        const double sox = median(soxRuns);
         out << QStringLiteral("%1 %2 %3 %4 %5  %6\n")
                    .arg(QString::fromUtf8(comparison.effect), -9)
                    .arg(ours, 8, 'f', 2)
