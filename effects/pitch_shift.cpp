@@ -1,10 +1,12 @@
 #include "effects/pitch_shift.h"
 
 #include "effects/channel_threads.h"
+#include "effects/recording_pieces.h"
 
 #include <algorithm>
 #include <cmath>
 #include <rubberband/RubberBandStretcher.h>
+#include <span>
 
 namespace {
 
@@ -12,12 +14,14 @@ using RubberBand::RubberBandStretcher;
 
 constexpr std::size_t blockFrames = 4096;
 
+} // namespace
+
 // The real-time mode with its quicker way of moving the pitch: a third quicker than the offline
 // mode for the voice raised, which it shifts before stretching rather than after, and heard as
 // well by the recognizer. Padded at the start and trimmed by the stretcher's delay, so that every
 // word stays where it was.
-std::vector<float> shiftChannel(const std::vector<float> &input, int sampleRate, double semitones,
-                                const EffectProgress &progress) {
+std::vector<float> shiftChannelPitch(std::span<const float> input, int sampleRate, double semitones,
+                                     const EffectProgress &progress) {
     RubberBandStretcher stretcher(std::size_t(sampleRate), 1,
                                   RubberBandStretcher::OptionProcessRealTime
                                       | RubberBandStretcher::OptionEngineFiner
@@ -26,7 +30,7 @@ std::vector<float> shiftChannel(const std::vector<float> &input, int sampleRate,
                                   1.0, std::pow(2.0, semitones / 12.0));
     stretcher.setMaxProcessSize(blockFrames);
     std::vector<float> output;
-    const auto feed = [&](const std::vector<float> &samples, bool last, const EffectProgress &fed) {
+    const auto feed = [&](std::span<const float> samples, bool last, const EffectProgress &fed) {
         for (std::size_t frame = 0; frame < samples.size(); frame += blockFrames) {
             fed.step(double(frame) / double(samples.size()));
             const float *block = samples.data() + frame;
@@ -51,13 +55,16 @@ std::vector<float> shiftChannel(const std::vector<float> &input, int sampleRate,
     return output;
 }
 
-} // namespace
-
 PcmAudio shiftPitch(const PcmAudio &input, double semitones, const EffectProgress &progress) {
+    const SpanEffect shift = [&](std::span<const float> samples,
+                                 const EffectProgress &spanProgress) {
+        return shiftChannelPitch(samples, input.sampleRate, semitones, spanProgress);
+    };
     return forEachChannelAtOnce(
         input,
-        [&](const std::vector<float> &channel, const EffectProgress &channelProgress) {
-            return shiftChannel(channel, input.sampleRate, semitones, channelProgress);
+        [&](const std::vector<float> &channel, int processors,
+            const EffectProgress &channelProgress) {
+            return inPiecesAtOnce(channel, input.sampleRate, processors, shift, channelProgress);
         },
         progress);
 }

@@ -24,7 +24,7 @@ using SpectralRecipe = EffectRecipes::SpectralVoice (*)(int sampleRate);
 PcmAudio spectral(SpectralRecipe recipe, const PcmAudio &input, const EffectProgress &progress) {
     return forEachChannelAtOnce(
         input,
-        [&](const std::vector<float> &channel, const EffectProgress &channelProgress) {
+        [&](const std::vector<float> &channel, int, const EffectProgress &channelProgress) {
             const EffectRecipes::SpectralVoice voice = recipe(input.sampleRate);
             return resynthesize(channel, voice.frameLength, voice.hop, voice.rewrite,
                                 channelProgress);
@@ -37,7 +37,7 @@ PcmAudio soxOnEveryChannel(const std::vector<SoxEffect> &effects, const PcmAudio
                            const EffectProgress &progress) {
     return forEachChannelAtOnce(
         input,
-        [&](std::vector<float> channel, const EffectProgress &channelProgress) {
+        [&](std::vector<float> channel, int, const EffectProgress &channelProgress) {
             return runSoxChain({input.sampleRate, 1, std::move(channel)}, effects, channelProgress)
                 .samples;
         },

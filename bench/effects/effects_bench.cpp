@@ -1,7 +1,7 @@
 // Time of each voice effect on a 60-second recording, read and written as Apply Effect does,
 // next to the sox command line doing the nearest chain on the same file in the same run.
 // Needs espeak-ng and sox on the PATH.
-//   bench_effects [seconds] [runs]   (60 s, the median of 5 runs, by default)
+//   bench_effects [seconds] [runs] [channels]   (60 s of stereo, the median of 5 runs, by default)
 #include "effects/morph_job.h"
 
 #include <QCoreApplication>
@@ -28,14 +28,15 @@ void run(const QString &program, const QStringList &arguments) {
         qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
 }
 
-// Speech as the recorder writes it: 44.1 kHz, stereo, 16-bit, `seconds` long.
-QString makeRecording(const QTemporaryDir &folder, int seconds) {
+// Speech as the recorder writes it: 44.1 kHz, 16-bit, `seconds` long; sox's dither makes the
+// channels of a stereo one differ.
+QString makeRecording(const QTemporaryDir &folder, int seconds, int channels) {
     const QString speech = folder.filePath(QStringLiteral("speech.wav"));
     const QString recording = folder.filePath(QStringLiteral("recording.wav"));
     run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), speech, QString::fromUtf8(passage)});
     run(QStringLiteral("sox"),
         {speech, QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
-         QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), recording,
+         QString::number(channels), QStringLiteral("-b"), QStringLiteral("16"), recording,
          QStringLiteral("repeat"), QString::number(seconds), QStringLiteral("trim"),
          QStringLiteral("0"), QString::number(seconds)});
     return recording;
@@ -66,8 +67,9 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
+    const int channels = std::clamp(argc > 3 ? std::atoi(argv[3]) : 2, 1, 2);
     QTemporaryDir folder;
-    const QString recording = makeRecording(folder, seconds);
+    const QString recording = makeRecording(folder, seconds, channels);
     const QString output = folder.filePath(QStringLiteral("out.wav"));
     const auto words = [](const char *text) {
         return QString::fromUtf8(text).split(QLatin1Char(' '));
@@ -82,8 +84,9 @@ int main(int argc, char **argv) {
     };
 
     QTextStream out(stdout);
-    out << "Voice effects on a " << seconds
-        << " s recording (44.1 kHz stereo), file to file, median of " << runs << " runs\n";
+    out << "Voice effects on a " << seconds << " s recording (44.1 kHz "
+        << (channels == 1 ? "mono" : "stereo") << "), file to file, median of " << runs
+        << " runs\n";
     out << QStringLiteral("%1 %2 %3 %4 %5  %6\n")
                .arg(QStringLiteral("effect"), -9)
                .arg(QStringLiteral("ours s"), 8)
