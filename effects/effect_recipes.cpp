@@ -86,9 +86,10 @@ SpectralVoice whisper(int sampleRate) {
     return {frameLength, frameLength / 4, randomPhases};
 }
 
-// Repeats 300 ms apart, each half the one before, after a slightly lowered voice.
+// Three repeats 350 ms apart, each some 10 dB below the one before, after a slightly lowered
+// voice: clearly heard, and far enough apart and soft enough for the next word to stand out.
 std::vector<SoxEffect> echo() {
-    return {{"echo", {"0.8", "0.88", "300", "0.5", "600", "0.25", "900", "0.125"}}};
+    return {{"echo", {"0.8", "0.88", "350", "0.25", "700", "0.08", "1050", "0.025"}}};
 }
 
 // sox's reverb (Freeverb) with the room at its largest and a long decay, the dry voice mixed in.

@@ -76,7 +76,7 @@ int main(int argc, char **argv) {
     };
     const QList<Comparison> comparisons = {
         {"robot", words("sinc -n 2048 80-8000")},
-        {"echo", words("echo 0.8 0.88 300 0.5 600 0.25 900 0.125")},
+        {"echo", words("echo 0.8 0.88 350 0.25 700 0.08 1050 0.025")},
         {"deep", words("pitch -500")},
         {"chipmunk", words("pitch 700")},
         {"reverb", words("pad 0 2 reverb 70 40 100 0 0 0")},
