@@ -1,6 +1,7 @@
 #include "app/entry.h"
 
 #include "app/app_router.h"
+#include "theme/icon_font.h"
 
 #include <QLocale>
 #include <QQmlComponent>
@@ -23,6 +24,9 @@ void configure(QQmlEngine &engine) {
 } // namespace
 
 QQmlEngine *Orvalin::newPreloadingEngine() {
+    // Registered before the window exists: a font added later makes a window drop its font caches
+    // and lay all its text out again on the render thread, holding its first frame back.
+    iconFontFamily();
     auto *engine = new QQmlEngine;
     configure(*engine);
     // The components stay with the engine: the types they hold are in use for the whole run.

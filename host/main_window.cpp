@@ -2,6 +2,7 @@
 
 #include "app/entry.h"
 #include "host/application_icon.h"
+#include "host/font_configuration.h"
 #include "host/register_generated_plugins.h"
 #include "host/window_geometry.h"
 #include "platform/plugin_registry.h"
@@ -14,10 +15,16 @@
 namespace {
 // The longest the first frame waits for its theme.
 constexpr int themeWaitMillis = 500;
+
+QQmlEngine *newEngine() {
+    // The engine registers the icon font, which needs the font configuration.
+    finishLoadingFontConfiguration();
+    return Orvalin::newPreloadingEngine();
+}
 } // namespace
 
 MainWindow::MainWindow(QWindow *parent)
-    : QQuickView(Orvalin::newPreloadingEngine(), parent) {
+    : QQuickView(newEngine(), parent) {
     // Owned as the view owns an engine it makes itself.
     engine()->setParent(this);
     setTitle(QStringLiteral("Orvalin"));

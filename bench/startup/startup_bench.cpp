@@ -7,6 +7,7 @@
 // medians too, so that whatever a change adds to the start shows where it went.
 #include "history/heap_retention.h"
 #include "host/application_identity.h"
+#include "host/font_configuration.h"
 #include "host/main_window.h"
 #include "services/api_service.h"
 
@@ -62,8 +63,10 @@ int runChild(int argc, char **argv, bool home) {
     const auto mark = [&out](const QString &phase, qint64 at = steadyNanoseconds()) {
         out << "mark " << phases.indexOf(phase) << ' ' << at << Qt::endl;
     };
-    if (home)
+    if (home) {
         retainFreedHeapForSearches();
+        startLoadingFontConfiguration();
+    }
     QApplication application(argc, argv);
     mark(u"process and QApplication"_s);
 

@@ -4,6 +4,8 @@
 
 #include <QProcess>
 #include <QQuickItem>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -13,6 +15,21 @@ using namespace Qt::StringLiterals;
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    // The window's fonts are all known before it exists: a font added later, as the icon font was
+    // once added by the first icon, has the window lay out its text and make its glyphs again
+    // while the first frame waits.
+    void noFontArrivesAfterTheWindowIsMade() {
+        const auto registered = qScopeGuard([] { PluginRegistry::instance().clear(); });
+        MainWindow window;
+        const QSignalSpy fontsAdded(qGuiApp, &QGuiApplication::fontDatabaseChanged);
+        window.start();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(fontsAdded.count(), 0);
+        // The settings are read before this window goes, so that it leaves no reading behind.
+        QTRY_VERIFY(window.rootObject()->property("themeSettled").toBool());
+    }
+
     void showsTheApplicationAndRegistersTheServicesInOrder() {
         MainWindow window;
         window.start();
