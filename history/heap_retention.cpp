@@ -9,3 +9,7 @@ void retainFreedHeapForSearches() {
     // slower than the query itself. Keeping up to 512 KiB free per arena costs at most that.
     mallopt(M_TRIM_THRESHOLD, 512 * 1024);
 }
+
+void releaseFreedHeap() {
+    malloc_trim(0);
+}

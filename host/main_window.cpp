@@ -1,6 +1,7 @@
 #include "host/main_window.h"
 
 #include "app/entry.h"
+#include "history/heap_retention.h"
 #include "host/application_icon.h"
 #include "host/font_configuration.h"
 #include "host/register_generated_plugins.h"
@@ -32,6 +33,9 @@ MainWindow::MainWindow(QWindow *parent)
     // decoding its nine sizes and handing them to the window system held the first frame back
     // by some 50 ms.
     connect(this, &QQuickWindow::frameSwapped, this, &MainWindow::giveApplicationIcon,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // After the icon, whose decoding frees memory too.
+    connect(this, &QQuickWindow::frameSwapped, this, &releaseFreedHeap,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     resize(420, 820);
     setMinimumSize(QSize(360, 560));
