@@ -1,6 +1,7 @@
 #include "effects/audio_file_reader.h"
 
 #include "effects/sndfile_reader.h"
+#include "gst_handles/gst_handles.h"
 
 #include <QFile>
 #include <chrono>
@@ -12,22 +13,7 @@
 
 namespace {
 
-struct ObjectUnref {
-    void operator()(gpointer object) const { gst_object_unref(object); }
-};
-struct SampleUnref {
-    void operator()(GstSample *sample) const { gst_sample_unref(sample); }
-};
-struct MessageUnref {
-    void operator()(GstMessage *message) const { gst_message_unref(message); }
-};
-using Element = std::unique_ptr<GstElement, ObjectUnref>;
-
-// Stops the pipeline on every way out, so that its threads end before it is freed.
-struct StoppedOnExit {
-    GstElement *pipeline;
-    ~StoppedOnExit() { gst_element_set_state(pipeline, GST_STATE_NULL); }
-};
+using namespace GstHandles;
 
 constexpr const char *pipelineDescription =
     "filesrc name=source ! decodebin ! audioconvert"
@@ -46,7 +32,7 @@ bool isMidi(const QString &path) {
 }
 
 bool busReportsError(GstBus *bus) {
-    while (std::unique_ptr<GstMessage, MessageUnref> message{gst_bus_pop(bus)}) {
+    while (Message message{gst_bus_pop(bus)}) {
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
             return true;
     }
@@ -86,7 +72,7 @@ PcmAudio decodeWithGStreamer(const QString &path, const EffectProgress &progress
     Element sinkElement{gst_bin_get_by_name(GST_BIN(pipeline.get()), "sink")};
     g_object_set(source.get(), "location", QFile::encodeName(path).constData(), nullptr);
     auto *sink = GST_APP_SINK(sinkElement.get());
-    std::unique_ptr<GstBus, ObjectUnref> bus{gst_element_get_bus(pipeline.get())};
+    Bus bus{gst_element_get_bus(pipeline.get())};
 
     StoppedOnExit stopped{pipeline.get()};
     if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
@@ -97,8 +83,7 @@ PcmAudio decodeWithGStreamer(const QString &path, const EffectProgress &progress
     auto lastProgress = Clock::now();
     for (;;) {
         progress.step(0.0);
-        std::unique_ptr<GstSample, SampleUnref> sample{
-            gst_app_sink_try_pull_sample(sink, pollInterval)};
+        Sample sample{gst_app_sink_try_pull_sample(sink, pollInterval)};
         if (sample) {
             takeSample(sample.get(), audio, formatKnown);
             lastProgress = Clock::now();

@@ -1,5 +1,7 @@
 #include "audio_decoder.h"
 
+#include "gst_handles/gst_handles.h"
+
 #include <chrono>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -9,22 +11,7 @@
 namespace AudioDecoder {
 namespace {
 
-struct ObjectUnref {
-    void operator()(gpointer object) const { gst_object_unref(object); }
-};
-struct SampleUnref {
-    void operator()(GstSample *sample) const { gst_sample_unref(sample); }
-};
-struct MessageUnref {
-    void operator()(GstMessage *message) const { gst_message_unref(message); }
-};
-using Element = std::unique_ptr<GstElement, ObjectUnref>;
-
-// Stops the pipeline on every way out, so that its threads end before it is freed.
-struct StoppedOnExit {
-    GstElement *pipeline;
-    ~StoppedOnExit() { gst_element_set_state(pipeline, GST_STATE_NULL); }
-};
+using namespace GstHandles;
 
 // A few buffers of room in the sink make decoding wait for recognition instead of racing ahead.
 // Audio sampled below the floor is refused before resampling: a file of a few kilobytes at 1 Hz
@@ -41,7 +28,7 @@ constexpr GstClockTime pollInterval = 50 * GST_MSECOND;
 constexpr std::chrono::seconds stallLimit{10};
 
 bool busReportsError(GstBus *bus) {
-    while (std::unique_ptr<GstMessage, MessageUnref> message{gst_bus_pop(bus)}) {
+    while (Message message{gst_bus_pop(bus)}) {
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
             return true;
     }
@@ -77,7 +64,7 @@ Result decodeForSpeech(const std::string &path, const SampleSink &consume,
     Element sinkElement{gst_bin_get_by_name(GST_BIN(pipeline.get()), "sink")};
     g_object_set(source.get(), "location", path.c_str(), nullptr);
     auto *sink = GST_APP_SINK(sinkElement.get());
-    std::unique_ptr<GstBus, ObjectUnref> bus{gst_element_get_bus(pipeline.get())};
+    Bus bus{gst_element_get_bus(pipeline.get())};
 
     StoppedOnExit stopped{pipeline.get()};
     if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
@@ -86,8 +73,7 @@ Result decodeForSpeech(const std::string &path, const SampleSink &consume,
     auto lastProgress = Clock::now();
     bool first = true;
     for (;;) {
-        std::unique_ptr<GstSample, SampleUnref> sample{
-            gst_app_sink_try_pull_sample(sink, pollInterval)};
+        Sample sample{gst_app_sink_try_pull_sample(sink, pollInterval)};
         if (sample) {
             gint64 nanoseconds = 0;
             if (std::exchange(first, false) && duration

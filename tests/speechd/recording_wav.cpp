@@ -1,20 +1,13 @@
 #include "recording_wav.h"
 
+#include "gst_handles/gst_handles.h"
+
 #include <QTemporaryFile>
 #include <gst/gst.h>
 #include <memory>
 #include <sndfile.h>
 
-namespace {
-
-struct ObjectUnref {
-    void operator()(gpointer object) const { gst_object_unref(object); }
-};
-struct MessageUnref {
-    void operator()(GstMessage *message) const { gst_message_unref(message); }
-};
-
-} // namespace
+using namespace GstHandles;
 
 bool convertAudio(const QString &input, const QString &output, const QString &encoding) {
     gst_init(nullptr, nullptr);
@@ -22,21 +15,18 @@ bool convertAudio(const QString &input, const QString &output, const QString &en
         "filesrc name=source ! decodebin ! audioconvert ! audioresample ! " + encoding.toUtf8()
         + " ! filesink name=sink";
     GError *error = nullptr;
-    std::unique_ptr<GstElement, ObjectUnref> pipeline{
-        gst_parse_launch(description.constData(), &error)};
+    Element pipeline{gst_parse_launch(description.constData(), &error)};
     if (error) {
         g_error_free(error);
         return false;
     }
-    std::unique_ptr<GstElement, ObjectUnref> source{
-        gst_bin_get_by_name(GST_BIN(pipeline.get()), "source")};
-    std::unique_ptr<GstElement, ObjectUnref> sink{
-        gst_bin_get_by_name(GST_BIN(pipeline.get()), "sink")};
+    Element source{gst_bin_get_by_name(GST_BIN(pipeline.get()), "source")};
+    Element sink{gst_bin_get_by_name(GST_BIN(pipeline.get()), "sink")};
     g_object_set(source.get(), "location", input.toUtf8().constData(), nullptr);
     g_object_set(sink.get(), "location", output.toUtf8().constData(), nullptr);
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
-    std::unique_ptr<GstBus, ObjectUnref> bus{gst_element_get_bus(pipeline.get())};
-    std::unique_ptr<GstMessage, MessageUnref> message{gst_bus_timed_pop_filtered(
+    Bus bus{gst_element_get_bus(pipeline.get())};
+    Message message{gst_bus_timed_pop_filtered(
         bus.get(), GST_CLOCK_TIME_NONE, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))};
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
     return message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS;
