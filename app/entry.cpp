@@ -1,6 +1,7 @@
 #include "app/entry.h"
 
 #include "app/app_router.h"
+#include "app/system_appearance.h"
 #include "theme/icon_font.h"
 
 #include <QLocale>
@@ -29,6 +30,7 @@ QQmlEngine *Orvalin::newPreloadingEngine() {
     iconFontFamily();
     auto *engine = new QQmlEngine;
     configure(*engine);
+    SystemAppearance::askEarlyFor(*engine);
     // The components stay with the engine: the types they hold are in use for the whole run.
     for (const QUrl &url : {frameUrl, AppRouter::instance().initialScreen()})
         new QQmlComponent(engine, url, QQmlComponent::Asynchronous, engine);

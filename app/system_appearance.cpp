@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QQmlEngine>
 
 SystemAppearance::SystemAppearance(QObject *parent)
     : SystemAppearance(QDBusConnection::sessionBus(), parent) {
@@ -14,6 +15,20 @@ SystemAppearance::SystemAppearance(const QDBusConnection &bus, QObject *parent)
     connect(&m_portal, &AppearancePortal::colorSchemeChanged, this, &SystemAppearance::update);
     connect(&m_portal, &AppearancePortal::answered, this, &SystemAppearance::settledChanged);
     qGuiApp->installEventFilter(this);
+}
+
+void SystemAppearance::askEarlyFor(QQmlEngine &engine) {
+    if (!engine.findChild<SystemAppearance *>(QString(), Qt::FindDirectChildrenOnly))
+        new SystemAppearance(&engine);
+}
+
+SystemAppearance *SystemAppearance::create(QQmlEngine *engine, QJSEngine *) {
+    auto *early = engine->findChild<SystemAppearance *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!early)
+        return new SystemAppearance;
+    // The engine's child, deleted with it.
+    QQmlEngine::setObjectOwnership(early, QQmlEngine::CppOwnership);
+    return early;
 }
 
 bool SystemAppearance::isDark() const {

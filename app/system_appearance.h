@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class QJSEngine;
+class QQmlEngine;
+
 // Whether the desktop is in a dark appearance, followed while the application runs. The desktop
 // portal's light or dark preference decides; without one (no portal, or no preference stated)
 // the application palette does, a dark window colour meaning a dark appearance.
@@ -19,6 +22,13 @@ public:
     // Asks the portal on the session bus.
     explicit SystemAppearance(QObject *parent = nullptr);
     explicit SystemAppearance(const QDBusConnection &bus, QObject *parent = nullptr);
+
+    // Asks the portal for the engine now, so that its answer comes while the engine loads the
+    // first frame instead of after the frame's creation has come to the theme.
+    static void askEarlyFor(QQmlEngine &engine);
+    // The engine's instance: the one asked early for it, or else a new one.
+    static SystemAppearance *create(QQmlEngine *engine, QJSEngine *);
+
     bool dark() const { return m_dark; }
     // Whether the desktop's preference is known: the portal has answered, or there is none.
     bool settled() const { return m_portal.hasAnswered(); }

@@ -107,7 +107,22 @@ private slots:
         QTRY_VERIFY(window.rootObject()->property("themeSettled").toBool());
     }
 
+    // The portal is asked as soon as the window is made, while the frame is still loading, not
+    // once the frame's creation comes to the theme.
+    void thePortalIsAskedWhileTheFrameLoads() {
+        const int before = portalReads();
+        MainWindow window;
+        QTRY_VERIFY(portalReads() > before);
+    }
+
 private:
+    int portalReads() {
+        int reads = 0;
+        QMetaObject::invokeMethod(
+            m_portal, [this, &reads] { reads = m_portal->reads(); }, Qt::BlockingQueuedConnection);
+        return reads;
+    }
+
     PrivateSessionBus m_bus;
     QThread m_portalThread;
     FakeSettingsPortal *m_portal = nullptr;
