@@ -9,10 +9,25 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <csignal>
+#include <functional>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The service goes when the test goes, even when the test crashes before it can stop it.
+std::function<void()> endedWithTheTest(std::function<void()> alsoInTheChild = {}) {
+    return [alsoInTheChild = std::move(alsoInTheChild)] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (alsoInTheChild)
+            alsoInTheChild();
+    };
+}
+
+} // namespace
 
 SpeechdProcess::SpeechdProcess()
     : SpeechdProcess(Environment{}) {
@@ -24,8 +39,9 @@ SpeechdProcess::SpeechdProcess(const Environment &environment) {
         variables.insert(u"TMPDIR"_s, environment.temporaryFolder);
         m_process.setProcessEnvironment(variables);
     }
+    std::function<void()> fileSizeLimit;
     if (const auto limit = environment.fileSizeLimitBytes) {
-        m_process.setChildProcessModifier([bytes = rlim_t(*limit)] {
+        fileSizeLimit = [bytes = rlim_t(*limit)] {
             // An ignored SIGXFSZ stays ignored across exec: a write past the limit then fails
             // with EFBIG, as on a full disk, instead of killing the service.
             std::signal(SIGXFSZ, SIG_IGN);
@@ -33,8 +49,9 @@ SpeechdProcess::SpeechdProcess(const Environment &environment) {
             getrlimit(RLIMIT_FSIZE, &lowered);
             lowered.rlim_cur = bytes;
             setrlimit(RLIMIT_FSIZE, &lowered);
-        });
+        };
     }
+    m_process.setChildProcessModifier(endedWithTheTest(std::move(fileSizeLimit)));
     m_process.setProgram(QString::fromUtf8(ORVALIN_SPEECHD_PATH));
     QStringList arguments{u"--listen"_s, u"127.0.0.1:"_s + QString::number(environment.port)};
     if (environment.idleReleaseSeconds > 0)
@@ -50,10 +67,10 @@ SpeechdProcess::SpeechdProcess(int listeningSocket, quint16 port) {
     m_process.setProgram(u"/bin/sh"_s);
     m_process.setArguments({u"-c"_s, u"export LISTEN_PID=$$ LISTEN_FDS=1; exec \"$0\""_s,
                             QString::fromUtf8(ORVALIN_SPEECHD_PATH)});
-    m_process.setChildProcessModifier([listeningSocket] {
+    m_process.setChildProcessModifier(endedWithTheTest([listeningSocket] {
         // Descriptor 3, open across exec: where socket activation puts the first socket.
         ::dup2(listeningSocket, 3);
-    });
+    }));
     m_process.start();
     if (waitForLogLine(u"listening on the socket from systemd"_s)) {
         m_port = port;
