@@ -23,9 +23,9 @@ class SpeechdProcess {
 public:
     struct Environment {
         // TMPDIR of the service, where its uploads go; the test's own when empty.
-        QString temporaryFolder;
+        QString temporaryFolder{};
         // The largest file the service may write, as on a nearly full disk.
-        std::optional<qint64> fileSizeLimitBytes;
+        std::optional<qint64> fileSizeLimitBytes{};
         // The port to listen on; one of its own choosing when 0.
         quint16 port = 0;
         // Seconds without work after which the service releases its speech model; its own
