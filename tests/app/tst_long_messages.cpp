@@ -1,3 +1,4 @@
+#include "resident_memory.h"
 #include "scripted_app.h"
 #include "test_main.h"
 
@@ -5,7 +6,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,13 +19,6 @@ QByteArray longBody(qsizetype bytes) {
     return body;
 }
 
-qint64 residentBytes() {
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
 } // namespace
 
 // Messages far longer than the message bar: three lines there, the whole text in the details.

@@ -1,21 +1,10 @@
 #include "history/heap_retention.h"
+#include "resident_memory.h"
 #include "test_main.h"
-
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-qint64 residentKilobytes() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
 constexpr qsizetype blockBytes = 1000;
 constexpr int blockCount = 32 * 1024;
 } // namespace
@@ -36,11 +25,11 @@ private slots:
         // Above the freed blocks, so that they cannot go back with the heap's top.
         const QByteArray kept(blockBytes, 'y');
         freed.clear();
-        const qint64 before = residentKilobytes();
+        const qint64 before = residentBytes();
         releaseFreedHeap();
-        const qint64 after = residentKilobytes();
-        QVERIFY2(before - after > blockCount * blockBytes / 2 / 1024,
-                 qPrintable(u"%1 kB before, %2 kB after"_s.arg(before).arg(after)));
+        const qint64 after = residentBytes();
+        QVERIFY2(before - after > blockCount * blockBytes / 2,
+                 qPrintable(u"%1 bytes before, %2 bytes after"_s.arg(before).arg(after)));
         QCOMPARE(kept.count('y'), blockBytes);
     }
 };
