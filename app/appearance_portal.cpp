@@ -1,8 +1,7 @@
 #include "app/appearance_portal.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QLoggingCategory>
 
@@ -32,37 +31,55 @@ AppearancePortal::ColorScheme colorSchemeFrom(QVariant value) {
 }
 } // namespace
 
+AppearancePortal::AppearancePortal(QObject *parent)
+    : AppearancePortal([] { return QDBusConnection::sessionBus(); }, parent) {
+}
+
 AppearancePortal::AppearancePortal(const QDBusConnection &bus, QObject *parent)
+    : AppearancePortal([bus] { return bus; }, parent) {
+}
+
+AppearancePortal::AppearancePortal(std::function<QDBusConnection()> bus, QObject *parent)
     : QObject(parent) {
+    // QtDBus matches the slot by the names of its argument types, which are known only once
+    // registered.
+    qRegisterMetaType<QDBusVariant>();
+    // Connecting to the bus and following the signal wait for the bus's answers, and without a
+    // session bus libdbus tries to start one: the window's thread does not wait for any of it.
+    // The portal's answers still come to this object on its own thread.
+    m_asking = std::jthread([this, bus = std::move(bus)] { ask(bus()); });
+}
+
+AppearancePortal::~AppearancePortal() = default;
+
+void AppearancePortal::ask(QDBusConnection bus) {
     if (!bus.isConnected()) {
-        m_answered = true;
+        QMetaObject::invokeMethod(this, &AppearancePortal::markAnswered, Qt::QueuedConnection);
         return;
     }
-    // Listening before asking, so that no change falls between the two. QtDBus matches the slot
-    // by the names of its argument types, which are known only once registered.
-    qRegisterMetaType<QDBusVariant>();
-    if (!QDBusConnection(bus).connect(portalService, portalPath, settingsInterface,
-                                      u"SettingChanged"_s, this,
-                                      SLOT(onSettingChanged(QString, QString, QDBusVariant)))) {
+    // Listening before asking, so that no change falls between the two.
+    if (!bus.connect(portalService, portalPath, settingsInterface, u"SettingChanged"_s, this,
+                     SLOT(onSettingChanged(QString, QString, QDBusVariant)))) {
         qCWarning(lcAppearance) << "Cannot follow the desktop portal's appearance changes";
     }
-
     QDBusMessage read =
         QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, u"Read"_s);
     read << appearanceGroup << colorSchemeKey;
-    auto *answer = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
-    connect(answer, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher *call) {
-                call->deleteLater();
-                const QDBusPendingReply<QDBusVariant> reply = *call;
-                if (reply.isError()) {
-                    qCDebug(lcAppearance)
-                        << "No colour scheme from the desktop portal:" << reply.error().message();
-                } else if (!m_changeHeard) {
-                    setColorScheme(colorSchemeFrom(reply.value().variant()));
-                }
-                markAnswered();
-            });
+    if (!bus.callWithCallback(read, this, SLOT(onRead(QDBusVariant)),
+                              SLOT(onReadFailed(QDBusError)))) {
+        QMetaObject::invokeMethod(this, &AppearancePortal::markAnswered, Qt::QueuedConnection);
+    }
+}
+
+void AppearancePortal::onRead(const QDBusVariant &value) {
+    if (!m_changeHeard)
+        setColorScheme(colorSchemeFrom(value.variant()));
+    markAnswered();
+}
+
+void AppearancePortal::onReadFailed(const QDBusError &error) {
+    qCDebug(lcAppearance) << "No colour scheme from the desktop portal:" << error.message();
+    markAnswered();
 }
 
 void AppearancePortal::onSettingChanged(const QString &group, const QString &key,

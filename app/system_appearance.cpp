@@ -6,12 +6,17 @@
 #include <QQmlEngine>
 
 SystemAppearance::SystemAppearance(QObject *parent)
-    : SystemAppearance(QDBusConnection::sessionBus(), parent) {
+    : QObject(parent) {
+    follow();
 }
 
 SystemAppearance::SystemAppearance(const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
     , m_portal(bus) {
+    follow();
+}
+
+void SystemAppearance::follow() {
     connect(&m_portal, &AppearancePortal::colorSchemeChanged, this, &SystemAppearance::update);
     connect(&m_portal, &AppearancePortal::answered, this, &SystemAppearance::settledChanged);
     qGuiApp->installEventFilter(this);
