@@ -1,4 +1,3 @@
-#include "history/heap_retention.h"
 #include "host/application_identity.h"
 #include "host/font_configuration.h"
 #include "host/main_window.h"
@@ -6,7 +5,6 @@
 #include <QApplication>
 
 int main(int argc, char **argv) {
-    retainFreedHeapForSearches();
     startLoadingFontConfiguration();
     // Widgets are needed for the native file dialog; the window itself is a Qt Quick view.
     QApplication application(argc, argv);

@@ -35,8 +35,13 @@ MainWindow::MainWindow(QWindow *parent)
     connect(this, &QQuickWindow::frameSwapped, this, &MainWindow::giveApplicationIcon,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     // After the icon, whose decoding frees memory too.
-    connect(this, &QQuickWindow::frameSwapped, this, &releaseFreedHeap,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    connect(
+        this, &QQuickWindow::frameSwapped, this,
+        [] {
+            releaseFreedHeap();
+            retainFreedHeapForSearches();
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     resize(420, 820);
     setMinimumSize(QSize(360, 560));
     WindowGeometry::restore(*this);

@@ -5,7 +5,6 @@
 // prints "mark <phase> <ns>" (steady clock) as each phase of its start ends, the last at the
 // first frame's swap, and after a second of idling "rss <kB>". The parent prints the phases'
 // medians too, so that whatever a change adds to the start shows where it went.
-#include "history/heap_retention.h"
 #include "host/application_identity.h"
 #include "host/font_configuration.h"
 #include "host/main_window.h"
@@ -63,10 +62,8 @@ int runChild(int argc, char **argv, bool home) {
     const auto mark = [&out](const QString &phase, qint64 at = steadyNanoseconds()) {
         out << "mark " << phases.indexOf(phase) << ' ' << at << Qt::endl;
     };
-    if (home) {
-        retainFreedHeapForSearches();
+    if (home)
         startLoadingFontConfiguration();
-    }
     QApplication application(argc, argv);
     mark(u"process and QApplication"_s);
 
