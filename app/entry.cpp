@@ -4,6 +4,7 @@
 #include "app/system_appearance.h"
 #include "theme/icon_font.h"
 
+#include <QDebug>
 #include <QLocale>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -22,6 +23,18 @@ void configure(QQmlEngine &engine) {
         engine.addImportPath(modules);
 }
 
+// Sets up the modules the first frame imports on this thread, before the loader's thread needs
+// them. Imported there, each module has this thread finish its set-up and waits for it, and this
+// thread is then making the window and loading the OpenGL driver: the frame's loading stood
+// still for some 20 ms.
+void importFirstFrameModules(QQmlEngine &engine) {
+    QQmlComponent imports(&engine);
+    imports.setData("import QtQuick\nimport QtQuick.Templates\nimport Orvalin\nQtObject {}\n",
+                    QUrl());
+    if (imports.isError())
+        qWarning() << "The first frame's modules were not set up early:" << imports.errors();
+}
+
 } // namespace
 
 QQmlEngine *Orvalin::newPreloadingEngine() {
@@ -31,6 +44,7 @@ QQmlEngine *Orvalin::newPreloadingEngine() {
     auto *engine = new QQmlEngine;
     configure(*engine);
     SystemAppearance::askEarlyFor(*engine);
+    importFirstFrameModules(*engine);
     // The components stay with the engine: the types they hold are in use for the whole run.
     for (const QUrl &url : {frameUrl, AppRouter::instance().initialScreen()})
         new QQmlComponent(engine, url, QQmlComponent::Asynchronous, engine);
