@@ -51,8 +51,21 @@ QQmlEngine *Orvalin::newPreloadingEngine() {
     return engine;
 }
 
+Orvalin::PreparedFrame Orvalin::prepareFrame(QQmlEngine &engine) {
+    auto *component = new QQmlComponent(&engine, frameUrl, &engine);
+    QObject *root = component->create();
+    if (root)
+        root->setParent(&engine);
+    return {component, root};
+}
+
 void Orvalin::main(QQuickView &view) {
     configure(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(frameUrl);
+}
+
+void Orvalin::main(QQuickView &view, const PreparedFrame &frame) {
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setContent(frameUrl, frame.component, frame.root);
 }

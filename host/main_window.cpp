@@ -4,6 +4,7 @@
 #include "history/heap_retention.h"
 #include "host/application_icon.h"
 #include "host/font_configuration.h"
+#include "host/opengl_driver_loading.h"
 #include "host/register_generated_plugins.h"
 #include "host/window_geometry.h"
 #include "platform/plugin_registry.h"
@@ -16,16 +17,27 @@
 namespace {
 // The longest the first frame waits for its theme.
 constexpr int themeWaitMillis = 500;
-
-QQmlEngine *newEngine() {
-    // The engine registers the icon font, which needs the font configuration.
-    finishLoadingFontConfiguration();
-    return Orvalin::newPreloadingEngine();
-}
 } // namespace
 
+MainWindow::Prepared MainWindow::prepare() {
+    // The engine registers the icon font, which needs the font configuration.
+    finishLoadingFontConfiguration();
+    QQmlEngine *engine = Orvalin::newPreloadingEngine();
+    // After the engine has imported its modules, whose libraries would wait for the driver's.
+    startLoadingOpenGLDriver();
+    // Beside the driver's loading, which the window's making would otherwise wait for first.
+    return {engine, Orvalin::prepareFrame(*engine)};
+}
+
 MainWindow::MainWindow(QWindow *parent)
-    : QQuickView(newEngine(), parent) {
+    : MainWindow(prepare(), parent) {
+}
+
+MainWindow::MainWindow(const Prepared &prepared, QWindow *parent)
+    : QQuickView(prepared.engine, parent)
+    , m_frame(prepared.frame) {
+    // The view has loaded its own driver as it was made.
+    endOpenGLDriverLoading();
     // Owned as the view owns an engine it makes itself.
     engine()->setParent(this);
     setTitle(QStringLiteral("Orvalin"));
@@ -50,7 +62,7 @@ MainWindow::MainWindow(QWindow *parent)
 void MainWindow::start() {
     // Starting the application may not change the window's frame.
     const QRect frame = geometry();
-    Orvalin::main(*this);
+    Orvalin::main(*this, m_frame);
     setGeometry(frame);
     RegisterGeneratedPlugins(PluginRegistry::instance());
 }

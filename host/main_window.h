@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/entry.h"
+
 #include <QQuickView>
 
 // The single main window; its whole content is the application's Qt Quick scene. It comes back
@@ -7,7 +9,7 @@
 class MainWindow : public QQuickView {
     Q_OBJECT
 public:
-    // Made with its engine already loading the application, which start() then shows.
+    // Made with the application's frame already made, which start() then shows.
     explicit MainWindow(QWindow *parent = nullptr);
 
     // Makes the application the window's content and registers the desktop's services for it.
@@ -24,8 +26,16 @@ private slots:
     void showIfThemeSettled();
 
 private:
+    struct Prepared {
+        QQmlEngine *engine;
+        Orvalin::PreparedFrame frame;
+    };
+    static Prepared prepare();
+    MainWindow(const Prepared &prepared, QWindow *parent);
+
     void giveApplicationIcon();
     void showNow();
 
+    Orvalin::PreparedFrame m_frame;
     bool m_showPending = false;
 };

@@ -1,0 +1,83 @@
+#include "host/main_window.h"
+#include "platform/plugin_registry.h"
+#include "test_main.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The process's connections to the X server: its sockets whose other end is the display's.
+int displayConnections() {
+    const QString display = qEnvironmentVariable("DISPLAY").section(u':', 1).section(u'.', 0, 0);
+    const QByteArray serverSocket = "/tmp/.X11-unix/X" + display.toLatin1();
+    int connections = 0;
+    for (const QString &entry : QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System)) {
+        sockaddr_un peer{};
+        socklen_t length = sizeof peer;
+        if (getpeername(entry.toInt(), reinterpret_cast<sockaddr *>(&peer), &length) != 0
+            || peer.sun_family != AF_UNIX)
+            continue;
+        // An abstract address starts with a zero byte.
+        const char *path = peer.sun_path[0] ? peer.sun_path : peer.sun_path + 1;
+        if (serverSocket == path)
+            ++connections;
+    }
+    return connections;
+}
+} // namespace
+
+// The window on an X display with the OpenGL scene graph, as on most desktops: the driver loads
+// beside the making of the frame, and the connection that loading took is gone once the window
+// has its own.
+class TestMainWindowOnX11 : public QObject {
+    Q_OBJECT
+private slots:
+    void showsItsFirstFrameWithOpenGLAndKeepsOneConnection() {
+        QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
+        const auto registered = qScopeGuard([] { PluginRegistry::instance().clear(); });
+        const int before = displayConnections();
+        QCOMPARE(before, 1);
+
+        MainWindow window;
+        QCOMPARE(displayConnections(), before);
+        const QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        window.start();
+        window.showRestored();
+        QTRY_VERIFY(swapped.count() > 0);
+        QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+
+        // The frame is drawn: the home screen's title stands out from the window's colour.
+        const QImage frame = window.grabWindow();
+        const QColor background = window.rootObject()->property("color").value<QColor>();
+        QCOMPARE(frame.pixelColor(frame.width() - 2, frame.height() - 2), background);
+        int drawn = 0;
+        for (int y = 0; y < frame.height(); y += 2)
+            for (int x = 0; x < frame.width(); x += 2)
+                drawn += frame.pixelColor(x, y) != background;
+        QVERIFY2(drawn > 500, qPrintable(QString::number(drawn)));
+        QCOMPARE(displayConnections(), before);
+        QTRY_VERIFY(window.rootObject()->property("themeSettled").toBool());
+    }
+};
+
+// The X display is the test services' own.
+int main(int argc, char **argv) {
+    IsolatedHome home;
+    qputenv("DISPLAY", qgetenv("ORVALIN_TEST_DISPLAY"));
+    QApplication app(argc, argv);
+    int failures = 0;
+    {
+        TestMainWindowOnX11 test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        failures = QTest::qExec(&test, argc, argv);
+    }
+    letRequestsEnd();
+    return failures;
+}
+#include "tst_main_window_on_x11.moc"
