@@ -49,9 +49,10 @@ qint64 steadyNanoseconds() {
 }
 
 // The phases in the order a start goes through them; each ends at its mark.
+// The application makes its frame before its window, beside the OpenGL driver's loading, and the
+// empty window the other way round, so that the two share one phase for both.
 const QStringList phases = {
-    u"process and QApplication"_s, u"window"_s,
-    u"QML load and create"_s,      u"theme known and show"_s,
+    u"process and QApplication"_s, u"window and its content"_s, u"theme known and show"_s,
     u"scene graph set-up"_s,       u"first render"_s,
 };
 
@@ -74,18 +75,16 @@ int runChild(int argc, char **argv, bool home) {
         ApiService::sttBaseUrl = unreachable;
         ApiService::ttsBaseUrl = unreachable;
         auto window = std::make_unique<MainWindow>();
-        mark(u"window"_s);
         window->start();
         mainWindow = window.get();
         view = std::move(window);
     } else {
         view = std::make_unique<QQuickView>();
         view->resize(420, 820);
-        mark(u"window"_s);
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setSource(QUrl(u"qrc:/bench/Empty.qml"_s));
     }
-    mark(u"QML load and create"_s);
+    mark(u"window and its content"_s);
 
     // The render thread's moments, taken there and printed by the main thread, which may have
     // other work queued before it.

@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <dlfcn.h>
+#include <link.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -30,6 +32,18 @@ int displayConnections() {
     }
     return connections;
 }
+// Mesa's driver is unloaded at exit while its globals still hold what it allocated, which the
+// leak checker then reports as lost; kept loaded to the end, it is seen to hold them.
+void keepGraphicsDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *) {
+            const QByteArray path(info->dlpi_name);
+            if (path.contains("/dri/") && path.endsWith("_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 } // namespace
 
 // The window on an X display with the OpenGL scene graph, as on most desktops: the driver loads
@@ -50,6 +64,7 @@ private slots:
         window.start();
         window.showRestored();
         QTRY_VERIFY(swapped.count() > 0);
+        keepGraphicsDriverLoaded();
         QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
 
         // The frame is drawn: the home screen's title stands out from the window's colour.
