@@ -81,18 +81,5 @@ private slots:
     }
 };
 
-// The X display is the test services' own.
-int main(int argc, char **argv) {
-    IsolatedHome home;
-    qputenv("DISPLAY", qgetenv("ORVALIN_TEST_DISPLAY"));
-    QApplication app(argc, argv);
-    int failures = 0;
-    {
-        TestMainWindowOnX11 test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        failures = QTest::qExec(&test, argc, argv);
-    }
-    letRequestsEnd();
-    return failures;
-}
+ORVALIN_TEST_MAIN(TestMainWindowOnX11)
 #include "tst_main_window_on_x11.moc"
