@@ -6,9 +6,9 @@ class QQmlEngine;
 class QQuickView;
 
 namespace Orvalin {
-// An engine that has begun loading the application's frame and first screen on its loader
-// thread, so that the loading goes on while the window that is to show them is made. The caller
-// owns it.
+// An engine that has set up the first frame's modules and begun loading the application's frame
+// and first screen on its loader thread, so that the first screen loads while the frame is made
+// from it (`prepareFrame`) or while a window is made. The caller owns it.
 QQmlEngine *newPreloadingEngine();
 
 // The application's frame with its first screen, made before the window that is to show it.
