@@ -1,12 +1,14 @@
 #include "history/history_database.h"
 
 #include <QAtomicInteger>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 namespace {
@@ -16,6 +18,7 @@ public:
     using HistoryError::HistoryError;
 };
 
+constexpr int sqliteBusy = 5;
 constexpr int sqliteCorrupt = 11;
 constexpr int sqliteNotADatabase = 26;
 // Another window writing at the same time waits for at most this long.
@@ -42,6 +45,21 @@ void exec(QSqlDatabase database, const QString &statement) {
     QSqlQuery query(database);
     if (!query.exec(statement))
         fail(query.lastError());
+}
+
+// SQLite takes the write lock for this switch without asking the busy handler, so a second window
+// opening the same new file would fail at once; it tries again for as long as a write would wait.
+void useWriteAheadLog(QSqlDatabase database) {
+    const QDeadlineTimer deadline(busyTimeoutMs);
+    for (;;) {
+        QSqlQuery query(database);
+        if (query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+            return;
+        const QSqlError error = query.lastError();
+        if ((error.nativeErrorCode().toInt() & 0xff) != sqliteBusy || deadline.hasExpired())
+            fail(error);
+        QThread::msleep(5);
+    }
 }
 
 QSqlQuery prepared(QSqlDatabase database, const QString &statement) {
@@ -169,7 +187,7 @@ void HistoryDatabase::migrate() {
         m_state = State::NewerSchema;
         return;
     }
-    exec(database, QStringLiteral("PRAGMA journal_mode = WAL"));
+    useWriteAheadLog(database);
     // With the write-ahead log a crash can lose the last entries but never damages the file, so
     // an entry need not wait for the disk to sync.
     exec(database, QStringLiteral("PRAGMA synchronous = NORMAL"));

@@ -10,10 +10,13 @@
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
-// The history file meets damage, a newer version, a full disk, a read-only folder and a second
-// window; each with the real file.
+// The history file meets damage, a newer version, a full disk, a read-only folder and other
+// windows; each with the real file.
 class TestHistoryFaults : public QObject {
     Q_OBJECT
 
@@ -178,6 +181,25 @@ private slots:
         QCOMPARE(waitForTask(store->page({})).size(), 1);
     }
 
+    // The other window is still setting up the new file when this one opens it.
+    void aNewHistoryOpenedByAnotherWindowIsWaitedFor() {
+        const QString holder = QStringLiteral("other window");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+            other.setDatabaseName(m_path);
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QTimer::singleShot(300, [other]() mutable {
+                QSqlQuery(other).exec(QStringLiteral("COMMIT"));
+                other.close();
+            });
+        }
+        auto store = storeOn();
+        waitForTask(store->add(effectAt(m_start)));
+        QCOMPARE(waitForTask(store->page({})).size(), 1);
+        QSqlDatabase::removeDatabase(holder);
+    }
+
     void twoWindowsWriteAtOnceAndNothingIsLost() {
         constexpr int each = 150;
         QProcess other;
@@ -191,7 +213,9 @@ private slots:
                 synthesisAt(QDateTime::currentDateTime(), QStringLiteral("mine %1").arg(index))));
             waitForTask(store->page({}));
         }
-        QVERIFY(other.waitForFinished(120000));
+        // The waits above run the event loop, where the other window may already have finished.
+        QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(120000));
+        QCOMPARE(other.exitStatus(), QProcess::NormalExit);
         const QByteArray errors = other.readAllStandardError();
         QVERIFY2(other.exitCode() == 0, errors.constData());
 

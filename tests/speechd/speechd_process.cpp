@@ -119,7 +119,9 @@ void SpeechdProcess::terminate() {
 }
 
 bool SpeechdProcess::waitForCleanExit(int limitMs) {
-    const bool exited = m_process.waitForFinished(limitMs);
+    // The caller's waits run the event loop, where the exit may already have been seen.
+    const bool exited =
+        m_process.state() == QProcess::NotRunning || m_process.waitForFinished(limitMs);
     log();
     return exited && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
