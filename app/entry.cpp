@@ -2,9 +2,11 @@
 
 #include "app/app_router.h"
 #include "app/system_appearance.h"
+#include "theme/app_theme.h"
 #include "theme/icon_font.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -35,12 +37,22 @@ void importFirstFrameModules(QQmlEngine &engine) {
         qWarning() << "The first frame's modules were not set up early:" << imports.errors();
 }
 
+// Every text item also measures the application's default font as it is laid out. In the theme's
+// family that is a face its own text uses; in the desktop's default it was one more face to load
+// before the first frame.
+void useThemeFamilyAsDefaultFont() {
+    QFont font = QGuiApplication::font();
+    font.setFamilies({AppTheme::textTheme().bodyMedium.family});
+    QGuiApplication::setFont(font);
+}
+
 } // namespace
 
 QQmlEngine *Orvalin::newPreloadingEngine() {
     // Registered before the window exists: a font added later makes a window drop its font caches
     // and lay all its text out again on the render thread, holding its first frame back.
     iconFontFamily();
+    useThemeFamilyAsDefaultFont();
     auto *engine = new QQmlEngine;
     configure(*engine);
     SystemAppearance::askEarlyFor(*engine);
