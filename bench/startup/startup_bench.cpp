@@ -214,8 +214,11 @@ int main(int argc, char **argv) {
     const double er = median(emptyRss), hr = median(homeRss);
     out << "first frame: empty window " << qRound(e) << " ms, home screen " << qRound(h)
         << " ms, ratio " << QString::number(h / e, 'f', 2) << Qt::endl;
-    out << "idle RSS:    empty window " << qRound(er / 1024) << " MB, home screen "
-        << qRound(hr / 1024) << " MB, ratio " << QString::number(hr / er, 'f', 2) << Qt::endl;
+    // To a tenth of a megabyte and three places: the target sits at the second place, and a
+    // change of a few hundred kilobytes is worth seeing.
+    out << "idle RSS:    empty window " << QString::number(er / 1024, 'f', 1) << " MB, home screen "
+        << QString::number(hr / 1024, 'f', 1) << " MB, ratio " << QString::number(hr / er, 'f', 3)
+        << Qt::endl;
     out << "phases (medians):              empty      home" << Qt::endl;
     for (int phase = 0; phase < phases.size(); ++phase)
         out << "  " << phases[phase].leftJustified(24)
