@@ -30,7 +30,7 @@ void SystemAppearance::askEarlyFor(QQmlEngine &engine) {
 SystemAppearance *SystemAppearance::create(QQmlEngine *engine, QJSEngine *) {
     auto *early = engine->findChild<SystemAppearance *>(QString(), Qt::FindDirectChildrenOnly);
     if (!early)
-        return new SystemAppearance;
+        return new SystemAppearance(nullptr);
     // The engine's child, deleted with it.
     QQmlEngine::setObjectOwnership(early, QQmlEngine::CppOwnership);
     return early;

@@ -19,8 +19,9 @@ class SystemAppearance : public QObject {
     Q_PROPERTY(bool settled READ settled NOTIFY settledChanged)
 
 public:
-    // Asks the portal on the session bus.
-    explicit SystemAppearance(QObject *parent = nullptr);
+    // Asks the portal on the session bus. The parent has no default: QML makes a singleton with
+    // a default constructor when there is one, and would never call create().
+    explicit SystemAppearance(QObject *parent);
     explicit SystemAppearance(const QDBusConnection &bus, QObject *parent = nullptr);
 
     // Asks the portal for the engine now, so that its answer comes while the engine loads the

@@ -4,6 +4,8 @@
 #include "test_main.h"
 
 #include <QDBusConnectionInterface>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -66,9 +68,33 @@ private slots:
     void initTestCase() { QVERIFY2(!m_bus.address().isEmpty(), "dbus-daemon did not start"); }
     void cleanup() { m_bus.closeAll(); }
 
+    // The engine's early question and the frame's use of the appearance are one instance: the
+    // desktop is asked once, before the frame needs its answer.
+    void theFrameUsesTheAnswerAskedForEarly() {
+        setPaletteDark(false);
+        FakeSettingsPortal fake(m_bus.connect(u"portal"_s), preferDark);
+        // The process's session bus is set up by its first use, which this test, the first, makes.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        SystemAppearance::askEarlyFor(engine);
+        QTRY_COMPARE(fake.reads(), 1);
+
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Orvalin\nQtObject {\n"
+                          "    property bool settled: SystemAppearance.settled\n"
+                          "    property bool dark: SystemAppearance.dark\n}\n",
+                          QUrl());
+        const std::unique_ptr<QObject> frame(component.create());
+        QVERIFY2(frame, qPrintable(component.errorString()));
+        QTRY_VERIFY(frame->property("settled").toBool());
+        QVERIFY(frame->property("dark").toBool());
+        QCOMPARE(fake.reads(), 1);
+    }
+
     void followsTheDesktopPaletteWhileRunning() {
         setPaletteDark(false);
-        SystemAppearance appearance;
+        SystemAppearance appearance(nullptr);
         QSignalSpy changed(&appearance, &SystemAppearance::darkChanged);
         QVERIFY(!appearance.dark());
 
