@@ -26,7 +26,10 @@ MainWindow::Prepared MainWindow::prepare() {
     // After the engine has imported its modules, whose libraries would wait for the driver's.
     startLoadingOpenGLDriver();
     // Beside the driver's loading, which the window's making would otherwise wait for first.
-    return {engine, Orvalin::prepareFrame(*engine)};
+    const Orvalin::PreparedFrame frame = Orvalin::prepareFrame(*engine);
+    // The window asks the same display next.
+    endOpenGLDriverLoading();
+    return {engine, frame};
 }
 
 MainWindow::MainWindow(QWindow *parent)
@@ -36,8 +39,6 @@ MainWindow::MainWindow(QWindow *parent)
 MainWindow::MainWindow(const Prepared &prepared, QWindow *parent)
     : QQuickView(prepared.engine, parent)
     , m_frame(prepared.frame) {
-    // The view has loaded its own driver as it was made.
-    endOpenGLDriverLoading();
     // Owned as the view owns an engine it makes itself.
     engine()->setParent(this);
     setTitle(QStringLiteral("Orvalin"));

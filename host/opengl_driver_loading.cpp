@@ -9,17 +9,14 @@
 #include <X11/Xlib.h>
 
 namespace {
+// Joined on destruction, so that a run that ends before its window does not leave it running.
 struct Loading {
     std::thread thread;
-    Display *display = nullptr;
 
     ~Loading() { end(); }
     void end() {
         if (thread.joinable())
             thread.join();
-        if (display)
-            XCloseDisplay(display);
-        display = nullptr;
     }
 };
 
@@ -28,11 +25,9 @@ Loading &loading() {
     return loading;
 }
 
-// Asking the display for its GLX configurations has the GL library load the screen's driver.
-void loadDriver(Display *&display) {
-    display = XOpenDisplay(nullptr);
-    if (!display)
-        return;
+// Asking the display for its GLX configurations has the GL library load the screen's driver and
+// set the screen up, which the window's own asking then finds done.
+void loadDriver(Display *display) {
     const int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
                               None};
     int count = 0;
@@ -47,8 +42,13 @@ void startLoadingOpenGLDriver() {
         || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL
         || loading().thread.joinable())
         return;
-    Loading &state = loading();
-    state.thread = std::thread([&state] { loadDriver(state.display); });
+    // The application's own connection: Qt has Xlib lock it for every thread, as its render
+    // thread draws through it too.
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display *display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return;
+    loading().thread = std::thread([display] { loadDriver(display); });
 }
 
 void endOpenGLDriverLoading() {
