@@ -5,27 +5,18 @@
 
 namespace {
 // Joined at the latest when the program ends, whether or not a window waited for it.
-struct Loading {
-    std::thread thread;
-
-    ~Loading() { finish(); }
-    void finish() {
-        if (thread.joinable())
-            thread.join();
-    }
-};
-
-Loading &loading() {
-    static Loading loading;
-    return loading;
+std::jthread &loading() {
+    static std::jthread thread;
+    return thread;
 }
 } // namespace
 
 void startLoadingFontConfiguration() {
-    if (!loading().thread.joinable())
-        loading().thread = std::thread([] { FcInit(); });
+    if (!loading().joinable())
+        loading() = std::jthread([] { FcInit(); });
 }
 
 void finishLoadingFontConfiguration() {
-    loading().finish();
+    if (loading().joinable())
+        loading().join();
 }

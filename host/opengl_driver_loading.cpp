@@ -10,19 +10,9 @@
 
 namespace {
 // Joined on destruction, so that a run that ends before its window does not leave it running.
-struct Loading {
-    std::thread thread;
-
-    ~Loading() { end(); }
-    void end() {
-        if (thread.joinable())
-            thread.join();
-    }
-};
-
-Loading &loading() {
-    static Loading loading;
-    return loading;
+std::jthread &loading() {
+    static std::jthread thread;
+    return thread;
 }
 
 // Asking the display for its GLX configurations has the GL library load the screen's driver and
@@ -39,8 +29,7 @@ void loadDriver(Display *display) {
 
 void startLoadingOpenGLDriver() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")
-        || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL
-        || loading().thread.joinable())
+        || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL || loading().joinable())
         return;
     // The application's own connection: Qt has Xlib lock it for every thread, as its render
     // thread draws through it too.
@@ -48,9 +37,10 @@ void startLoadingOpenGLDriver() {
     Display *display = x11 ? x11->display() : nullptr;
     if (!display)
         return;
-    loading().thread = std::thread([display] { loadDriver(display); });
+    loading() = std::jthread([display] { loadDriver(display); });
 }
 
 void endOpenGLDriverLoading() {
-    loading().end();
+    if (loading().joinable())
+        loading().join();
 }
