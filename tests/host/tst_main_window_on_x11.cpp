@@ -47,8 +47,7 @@ void keepGraphicsDriverLoaded() {
 } // namespace
 
 // The window on an X display with the OpenGL scene graph, as on most desktops: the driver loads
-// beside the making of the frame, and the connection that loading took is gone once the window
-// has its own.
+// beside the making of the frame, through the application's own connection to the display.
 class TestMainWindowOnX11 : public QObject {
     Q_OBJECT
 private slots:
